@@ -1,0 +1,47 @@
+# make run   installs what is missing, builds the release configuration and
+#            starts ZelkClient from its run directory.
+# make test  installs what is missing, builds both configurations and runs
+#            every test (the display tests under Xvfb) in each.
+
+JOBS  ?= $(shell nproc)
+BUILD ?= build
+
+DEBUG_DIR   := $(BUILD)/debug
+RELEASE_DIR := $(BUILD)/release
+
+.PHONY: run test deps build debug release bench clean
+
+deps:
+	@./scripts/install-deps.sh
+
+$(DEBUG_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON
+
+$(RELEASE_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+
+debug: deps $(DEBUG_DIR)/CMakeCache.txt
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+
+release: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+build: debug release
+
+test: build
+	ctest --test-dir $(DEBUG_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+
+run: release
+	@if [ -x $(RELEASE_DIR)/zelk/ZelkClient ]; then \
+	  cd $(RELEASE_DIR)/zelk/run && exec ../ZelkClient; \
+	else \
+	  echo "ZelkClient does not exist yet: the chess client has not been written." >&2; \
+	  exit 1; \
+	fi
+
+bench: release
+	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,39 @@
+# Every dependency comes from a Debian package; scripts/install-deps.sh installs them.
+find_package(PkgConfig)
+if(NOT PkgConfig_FOUND)
+  message(FATAL_ERROR "pkg-config was not found: run scripts/install-deps.sh")
+endif()
+
+set(VORPA_PLATFORM_MODULES
+  allegro-5 allegro_image-5 allegro_font-5 allegro_ttf-5 allegro_audio-5
+  allegro_acodec-5 allegro_primitives-5 allegro_color-5 allegro_physfs-5 physfs)
+
+foreach(module IN LISTS VORPA_PLATFORM_MODULES)
+  pkg_check_modules(_probe QUIET ${module})
+  if(NOT _probe_FOUND)
+    list(APPEND _vorpa_missing ${module})
+  endif()
+endforeach()
+if(_vorpa_missing)
+  message(FATAL_ERROR
+    "Missing pkg-config modules: ${_vorpa_missing}\n"
+    "Install the Allegro 5 and PhysicsFS development packages with scripts/install-deps.sh")
+endif()
+pkg_check_modules(VORPA_PLATFORM REQUIRED IMPORTED_TARGET GLOBAL ${VORPA_PLATFORM_MODULES})
+
+if(VORPA_BUILD_TESTS)
+  find_package(GTest CONFIG)
+  if(NOT GTest_FOUND)
+    message(FATAL_ERROR "GoogleTest/GoogleMock were not found: run scripts/install-deps.sh")
+  endif()
+  find_package(benchmark CONFIG)
+  if(NOT benchmark_FOUND)
+    message(FATAL_ERROR "Google Benchmark was not found: run scripts/install-deps.sh")
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    message(FATAL_ERROR "xvfb-run was not found: run scripts/install-deps.sh")
+  endif()
+endif()
+
+find_package(Threads REQUIRED)

@@ -1,0 +1,19 @@
+# Compile settings shared by every target of the project.
+add_library(vorpa_build_settings INTERFACE)
+target_compile_options(vorpa_build_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+if(VORPA_WERROR)
+  target_compile_options(vorpa_build_settings INTERFACE -Werror)
+endif()
+
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_compile_definitions(vorpa_build_settings INTERFACE
+    DEBUG=1 VORPA_ASSERT_EXCEPTION=1 VORPA_DEBUG_MUTEX_LOCKS=1 VORPA_LOG=1)
+endif()
+
+if(VORPA_SANITIZE)
+  target_compile_options(vorpa_build_settings INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vorpa_build_settings INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,148 @@
+#include "Vorpa/Exception.hpp"
+
+#include "VorpaTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using vorpatest::CoutCapture;
+using vorpatest::RegexEscape;
+
+namespace {
+
+// Returns the trace text of the assertion it holds, and fails it when asked.
+// The line and function of the trace are those of the assertion itself.
+std::string AssertOneIsTwo(bool fail)
+{
+    const std::string where = VorpaTraceStr("1 == 2", __FILE__, __LINE__, VORPA__FUNC); if (fail) { VORPA_ASSERT(1 == 2); }
+    return where;
+}
+
+} // namespace
+
+TEST(VorpaTraceStr, JoinsExpressionFileLineAndFunction)
+{
+    EXPECT_EQ(VorpaTraceStr("x", "src/a", 7, "f()"), "x in file src/a on line 7 in function f()");
+}
+
+TEST(VorpaTraceStr, FunctionIsThePrettySignature)
+{
+    const std::string trace = AssertOneIsTwo(false);
+    EXPECT_NE(trace.find("in function std::string {anonymous}::AssertOneIsTwo(bool)"), std::string::npos)
+        << trace;
+}
+
+TEST(LogFailedAssert, WritesOneErrorLine)
+{
+    CoutCapture out;
+    LogFailedAssert("x in file f on line 1 in function g()");
+    EXPECT_EQ(out.Text(), "VORPA ERROR    : Assertion failed : x in file f on line 1 in function g()\n");
+}
+
+TEST(Trace, WritesAnInformationLine)
+{
+    CoutCapture out;
+    Trace("here");
+    EXPECT_EQ(out.Text(), "here\n");
+}
+
+TEST(EpicFail, EndsAtOnceWithStatusOneAndNoExitHandler)
+{
+    VORPA_EXPECT_FATAL(EpicFail(), "");
+}
+
+TEST(VorpaAssertHandler, LogsThenFails)
+{
+    VORPA_EXPECT_FATAL(VorpaAssertHandler("p != 0", "lib/x.c", 12, "int g(void)"),
+        RegexEscape("VORPA ERROR    : Assertion failed : p != 0 in file lib/x.c on line 12 in function int g(void)\n"));
+}
+
+#ifdef DEBUG
+
+TEST(VorpaAssert, FailureLogsWhereAndEndsTheProgram)
+{
+    const std::string expected = "VORPA ERROR    : Assertion failed : " + AssertOneIsTwo(false) + "\n";
+    VORPA_EXPECT_FATAL(AssertOneIsTwo(true), "^" + RegexEscape(expected) + "$");
+}
+
+TEST(VorpaAssert, TrueConditionPasses)
+{
+    int evaluated = 0;
+    VORPA_ASSERT(++evaluated == 1);
+    EXPECT_EQ(evaluated, 1);
+}
+
+TEST(VorpaDebug, RunsItsStatements)
+{
+    int ran = 0;
+    VORPA_DEBUG(ran = 1;)
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(VorpaException, ConstructionLogsAndEndsTheProgram)
+{
+    VORPA_EXPECT_FATAL(
+        try { throw VorpaException("No such thing"); } catch (...) { std::fputs("caught\n", stderr); },
+        "^" + RegexEscape("VORPA ERROR    : No such thing\n") + "$");
+    VORPA_EXPECT_FATAL(VorpaException(std::string("from a string")), RegexEscape("VORPA ERROR    : from a string\n"));
+    VORPA_EXPECT_FATAL(VorpaException(std::runtime_error("bad")), RegexEscape("VORPA ERROR    : bad\n"));
+}
+
+#else
+
+TEST(VorpaAssert, ReleaseDoesNotEvaluateTheExpression)
+{
+    int evaluated = 0;
+    VORPA_ASSERT(++evaluated == 5);
+    VORPA_ASSERT(false);
+    EXPECT_EQ(evaluated, 0);
+}
+
+TEST(VorpaDebug, ReleaseOmitsItsStatements)
+{
+    int ran = 0;
+    VORPA_DEBUG(ran = 1;)
+    EXPECT_EQ(ran, 0);
+}
+
+TEST(VorpaException, ReleaseLogsAndThrowsTheMessage)
+{
+    struct Case {
+        std::function<VorpaException()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { return VorpaException("No such thing"); }, "No such thing"},
+        {[] { return VorpaException(std::string("from a string")); }, "from a string"},
+        {[] { return VorpaException(std::runtime_error("bad")); }, "bad"},
+    };
+    for (const Case& c : cases) {
+        CoutCapture out;
+        try {
+            throw c.make();
+        } catch (const VorpaException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.error, c.message);
+        }
+        EXPECT_EQ(out.Text(), std::string("VORPA ERROR    : ") + c.message + "\n");
+    }
+}
+
+TEST(VorpaException, CopiesAndMovesDoNotLogAgain)
+{
+    CoutCapture out;
+    try {
+        VorpaException original("once");
+        VorpaException copy(original);
+        VorpaException moved(std::move(copy));
+        copy = moved;
+        throw moved;
+    } catch (const VorpaException& e) {
+        EXPECT_STREQ(e.what(), "once");
+    }
+    EXPECT_EQ(out.Text(), "VORPA ERROR    : once\n");
+}
+
+#endif

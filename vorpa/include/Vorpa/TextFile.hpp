@@ -1,0 +1,33 @@
+#ifndef VORPA_TEXTFILE_HPP
+#define VORPA_TEXTFILE_HPP
+
+// Small readers for text files. None of them opens or closes a file: the
+// caller owns the file and its position.
+
+#include <cstdio>
+#include <istream>
+#include <string>
+
+// Reads one line ending in LF, CR or CR LF into s, line end not included.
+// Returns f, also for the empty line read at the end of the file; returns null
+// with s empty when f is null, at end of file or in error.
+std::FILE* GetLinePN(std::FILE* f, std::string& s);
+
+// The same on an input stream. The stream fails once nothing is left to read,
+// so `while (GetLinePN(is, s))` ends.
+std::istream& GetLinePN(std::istream& is, std::string& s);
+
+// The next character without consuming it; EOF when f is null, at end of file
+// or in error. The end-of-file indicator stays clear.
+int fpeek(std::FILE* f);
+
+// Consumes blanks, tabs, line feeds, form feeds and carriage returns.
+void SkipWhiteSpace(std::FILE* f);
+
+// Reads a decimal integer ("%d", leading white space skipped).
+bool ReadTextInteger(std::FILE* f, int* store);
+
+// The index of the first character at or after start that is no separator.
+unsigned int SkipSeparators(const std::string& path, unsigned int start);
+
+#endif // VORPA_TEXTFILE_HPP
