@@ -1,18 +1,17 @@
 #include "Vorpa/Exception.hpp"
 
+#include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
-// One error-level statement. Until the leveled log exists this writes the
-// same line straight to standard output and flushes it.
+// One error-level statement: it is written and flushed when it ends.
 void WriteErrorLine(const std::string& text)
 {
-    std::cout << "VORPA ERROR    : " << text << std::endl;
+    VorpaError() << text << std::endl;
 }
 
 } // namespace
@@ -68,7 +67,7 @@ void LogFailedAssertAndFail(const std::string& trace)
 
 void Trace(const std::string& trace)
 {
-    std::cout << trace << std::endl;
+    VorpaInfo() << trace << std::endl;
 }
 
 void VorpaAssertHandler(const char* exp, const char* file, int line, const char* func)
