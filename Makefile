@@ -1,24 +1,29 @@
 # make run   installs what is missing, builds the release configuration and
 #            starts ZelkClient from its run directory.
 # make test  installs what is missing, builds both configurations and runs
-#            every test (the display tests under Xvfb) in each.
+#            every test (the display tests under Xvfb) in each, then runs the
+#            tests that need no display once more under ThreadSanitizer.
 
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 
 DEBUG_DIR   := $(BUILD)/debug
 RELEASE_DIR := $(BUILD)/release
+TSAN_DIR    := $(BUILD)/tsan
 
-.PHONY: run test deps build debug release bench clean
+.PHONY: run test deps build debug release tsan check-sanitizers bench clean
 
 deps:
 	@./scripts/install-deps.sh
 
 $(DEBUG_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=address
 
 $(RELEASE_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+
+$(TSAN_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=thread
 
 debug: deps $(DEBUG_DIR)/CMakeCache.txt
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
@@ -26,11 +31,19 @@ debug: deps $(DEBUG_DIR)/CMakeCache.txt
 release: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+tsan: deps $(TSAN_DIR)/CMakeCache.txt
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+
 build: debug release
 
 test: build
 	ctest --test-dir $(DEBUG_DIR) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) check-sanitizers
+
+# Mesa's drivers are not built for ThreadSanitizer: the display tests stay out.
+check-sanitizers: tsan
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -LE display
 
 run: release
 	@if [ -x $(RELEASE_DIR)/zelk/ZelkClient ]; then \

@@ -1,5 +1,7 @@
 #include "VorpaTest.hpp"
 
+#include "Vorpa/Logging.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,29 @@ CoutCapture::CoutCapture()
 CoutCapture::~CoutCapture()
 {
     std::cout.rdbuf(previous);
+}
+
+LogCapture::LogCapture()
+{
+    GetVorpaLogger().AddOutput(captured);
+    GetVorpaLogger().RemoveOutput(std::cout);
+}
+
+LogCapture::~LogCapture()
+{
+    GetVorpaLogger().AddOutput(std::cout);
+    GetVorpaLogger().RemoveOutput(captured);
+    GetVorpaLogger().SetGlobalLoggingLevel(VORPA_LOG_INFO);
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 TempFile::TempFile(const std::string& content)

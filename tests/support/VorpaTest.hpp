@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vorpatest {
 
@@ -37,6 +38,25 @@ private:
     std::ostringstream captured;
     std::streambuf* previous;
 };
+
+// Collects what the log writes while it lives, in place of standard output,
+// and leaves the log at information level with standard output afterwards.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string Text() const { return captured.str(); }
+    void Clear() { captured.str(std::string()); }
+
+private:
+    std::ostringstream captured;
+};
+
+// The lines of a text, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text);
 
 // A file with the given content, removed when the object dies.
 class TempFile {
