@@ -42,10 +42,10 @@ public:
     // Takes ownership; explicit so that a raw matrix never silently gains a
     // second owner.
     explicit Transform(TransformBase* ptransform);
+    // Copies and assignments alike keep to the rules of the handle, also from
+    // temporaries: there are no moves.
     Transform(const Transform& transform);
-    Transform(Transform&&) = default;
     Transform& operator=(const Transform& rhs);
-    Transform& operator=(Transform&&) = default;
     ~Transform() = default;
 
     Transform& operator*=(const Transform& rhs);
