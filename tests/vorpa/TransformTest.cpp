@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using vorpatest::MatrixOf;
 using vorpatest::RecordingTransformer;
 using vorpatest::TestMatrix;
@@ -48,6 +50,10 @@ void ExpectPoint(Point p, Point expected)
 }
 
 } // namespace
+
+// A raw matrix never turns into a second owner behind the caller's back.
+static_assert(!std::is_convertible<TransformBase*, Transform>::value, "taking a matrix must be explicit");
+static_assert(std::is_constructible<Transform, TransformBase*>::value, "a handle takes a matrix");
 
 TEST(Transform, CopiesAreIndependent)
 {
