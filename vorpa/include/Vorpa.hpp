@@ -3,7 +3,12 @@
 
 // Everything of the Vorpa core library.
 
+#include "Vorpa/Area.hpp"
+#include "Vorpa/Color.hpp"
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/Font.hpp"
+#include "Vorpa/Gui/Text/GlobalText.hpp"
+#include "Vorpa/Image.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
@@ -11,5 +16,6 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/TextFile.hpp"
 #include "Vorpa/Threads.hpp"
+#include "Vorpa/Transform.hpp"
 
 #endif // VORPA_HPP

@@ -1,0 +1,103 @@
+#include "Vorpa/Image.hpp"
+
+#include "Vorpa/Exception.hpp"
+
+#include <utility>
+
+VorpaImage::VorpaImage(std::string objclass, std::string objname)
+    : VorpaObject(std::move(objclass), std::move(objname), true)
+{
+}
+
+// The backend does not enter every sub-image in its parent's set, so a
+// missing entry is no error here.
+VorpaImage::~VorpaImage()
+{
+    if (parent != nullptr) {
+        parent->children.erase(this);
+    }
+}
+
+void VorpaImage::PushClippingRectangle(Rectangle r)
+{
+    clip_rects.push_back(r);
+    SetClippingRectangle(r);
+}
+
+void VorpaImage::PopClippingRectangle()
+{
+    if (clip_rects.empty()) {
+        return;
+    }
+    clip_rects.pop_back();
+    if (clip_rects.empty()) {
+        ResetClippingRectangle();
+    } else {
+        SetClippingRectangle(clip_rects.back());
+    }
+}
+
+void VorpaImage::FreeChildren()
+{
+    // Each destruction takes the child out of the set.
+    const IMGSET registered = children;
+    for (VorpaImage* child : registered) {
+        delete child;
+    }
+    VORPA_ASSERT(children.size() == 0);
+}
+
+void VorpaImage::FreeChild(VorpaImage* child)
+{
+    if (child == nullptr || children.find(child) == children.end()) {
+        return;
+    }
+    delete child;
+    VORPA_ASSERT(children.find(child) == children.end());
+}
+
+void VorpaImage::AddChild(VorpaImage* child)
+{
+    VORPA_ASSERT(child);
+    if (child == nullptr) {
+        return;
+    }
+    child->SetParent(this);
+    children.insert(child);
+}
+
+void VorpaImage::RemoveChild(VorpaImage* child)
+{
+    VORPA_ASSERT(child);
+    IMGIT it = children.find(child);
+    VORPA_ASSERT(it != children.end());
+    if (it != children.end()) {
+        children.erase(it);
+    }
+}
+
+VorpaImage* Clone(VorpaGraphicsContext* parent_window, VorpaImage* img, std::string iname)
+{
+    return img->Clone(parent_window, std::move(iname));
+}
+
+VorpaImage* CreateSubImage(VorpaImage* img, int x, int y, int w, int h, std::string iname)
+{
+    return img->CreateSubBitmap(x, y, w, h, std::move(iname));
+}
+
+Clipper::Clipper(VorpaImage* image, Rectangle r)
+    : img(image)
+{
+    VORPA_ASSERT(image);
+    if (img != nullptr) {
+        img->PushClippingRectangle(r);
+    }
+}
+
+Clipper::~Clipper()
+{
+    if (img != nullptr) {
+        img->PopClippingRectangle();
+    }
+}
