@@ -345,6 +345,7 @@ TEST(History, CountsBeyondAnyLengthAreLoweredToTheHistory)
     Play(game, {"E2E4", "E7E5", "G1F3"});
     EXPECT_TRUE(game.RewindHistory(UINT_MAX));
     ExpectSamePosition(game, {});
+    EXPECT_TRUE(game.FastForwardHistory(1));
     EXPECT_TRUE(game.FastForwardHistory(UINT_MAX));
     ExpectSamePosition(game, {"E2E4", "E7E5", "G1F3"});
     EXPECT_TRUE(game.FastForwardHistory(0));
