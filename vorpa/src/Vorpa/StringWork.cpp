@@ -66,7 +66,7 @@ struct Conversion {
     std::string precision; // "", or "." followed by digits or "*"
     std::string length_text;
     Length length = Length::None;
-    char type = '\0';      // '\0' when the format ends inside the specification
+    char type = '\0';      // '\0' when the format ends inside the conversion
 };
 
 Length ParseLength(const char*& p)
@@ -108,7 +108,7 @@ std::string TakeDigitsOrStar(const char*& p)
     return std::string(start, p);
 }
 
-// Reads the specification that follows a '%' and leaves p after it.
+// Reads the conversion that follows a '%' and leaves p after it.
 Conversion ParseConversion(const char*& p)
 {
     Conversion c;
