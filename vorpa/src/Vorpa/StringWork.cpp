@@ -59,7 +59,7 @@ std::string AddressDigits(const void* address)
 
 enum class Length { None, Char, Short, Long, LongLong, IntMax, Size, PtrDiff, LongDouble };
 
-// One conversion specification as written after its '%'.
+// One conversion as written after its '%'.
 struct Conversion {
     std::string flags;
     std::string width;     // digits, or "*" for a width argument
@@ -168,7 +168,7 @@ std::string FormatEach(const char* format, va_list args, std::size_t limit)
         }
         Conversion c = ParseConversion(p);
         if (c.type == '\0') {
-            out.append(start); // an unfinished specification stays as written
+            out.append(start); // an unfinished conversion stays as written
             break;
         }
         if (c.width == "*") {
