@@ -3,13 +3,21 @@
 
 // Everything of the Vorpa core library.
 
+#include "Vorpa/EventQueue.hpp"
+#include "Vorpa/Events.hpp"
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/Gui/WidgetMessage.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
+#include "Vorpa/ProgramTime.hpp"
+#include "Vorpa/SharedObject.hpp"
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/System.hpp"
 #include "Vorpa/TextFile.hpp"
 #include "Vorpa/Threads.hpp"
+#include "Vorpa/Timer.hpp"
+#include "Vorpa/VorpaLibrary.hpp"
 
 #endif // VORPA_HPP
