@@ -42,4 +42,17 @@ void TestSource::Emit(int type, VorpaThread* thread)
     EmitEvent(e, thread);
 }
 
+void RecordingListener::RespondToEvent(VorpaEvent e, VorpaThread*)
+{
+    std::lock_guard<std::mutex> hold(types_guard);
+    types.push_back(e.type);
+    ++count;
+}
+
+std::vector<int> RecordingListener::Types() const
+{
+    std::lock_guard<std::mutex> hold(types_guard);
+    return types;
+}
+
 } // namespace vorpatest

@@ -9,7 +9,10 @@
 
 #include "Vorpa/EventQueue.hpp"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 namespace vorpatest {
@@ -24,6 +27,8 @@ public:
     bool Valid() override { return mutex != nullptr && cond_var != nullptr; }
 
     VorpaMutex* Mutex() const { return mutex; }
+    // Stands in for the backend's feeding thread.
+    void SetFeedingThread(VorpaThread* t) { SetOurThread(t); }
 
 private:
     std::unique_ptr<VorpaMutex> owned_mutex;
@@ -34,6 +39,20 @@ private:
 class TestSource : public VorpaEventSource {
 public:
     void Emit(int type, VorpaThread* thread = MAIN_THREAD);
+};
+
+// Counts what it receives; safe to call from several threads.
+class RecordingListener : public VorpaEventListener {
+public:
+    void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
+
+    int Count() const { return count; }
+    std::vector<int> Types() const;
+
+private:
+    std::atomic<int> count{0};
+    mutable std::mutex types_guard;
+    std::vector<int> types;
 };
 
 } // namespace vorpatest
