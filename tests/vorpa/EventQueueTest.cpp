@@ -323,7 +323,8 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
             source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
         }
     });
-    for (int round = 0; round < 200; ++round) {
+    // Both sides run long enough to overlap, however the threads are scheduled.
+    for (int round = 0; round < 200 || steady.Count() < 1000; ++round) {
         for (auto& l : passing) {
             l->ListenTo(&source);
         }
@@ -334,7 +335,6 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
     done = true;
     emitter.join();
     EXPECT_EQ(source.Listeners(), std::vector<VorpaEventListener*>{&steady});
-    EXPECT_GT(steady.Count(), 0);
 }
 
 #ifndef DEBUG

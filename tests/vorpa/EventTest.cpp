@@ -1,4 +1,5 @@
 #include "Vorpa/Events.hpp"
+#include "Vorpa/Exception.hpp"
 #include "Vorpa/Gui/WidgetMessage.hpp"
 
 #include "VorpaTest.hpp"

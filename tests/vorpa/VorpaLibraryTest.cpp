@@ -1,6 +1,7 @@
 #include "TestDriver.hpp"
 #include "VorpaTest.hpp"
 
+#include "Vorpa/Exception.hpp"
 #include "Vorpa/SharedObject.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 
