@@ -54,11 +54,19 @@ TEST(VorpaLibraryTest, ShutdownDeletesSystemsInNameOrderAndForgetsRegistrations)
     EXPECT_EQ(VorpaLibrary::System("Null"), nullptr);
     EXPECT_EQ(VorpaLibrary::System("Any"), nullptr); // "Null" sorts first
     DestroyedSystems().clear();
-    {
-        vorpatest::CoutCapture out;
-        VorpaLibrary::ShutdownVorpa();
-    }
+    testing::internal::CaptureStdout();
+    VorpaLibrary::ShutdownVorpa();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "**** SHUTDOWN VORPA ******\n");
     EXPECT_EQ(DestroyedSystems(), (std::vector<std::string>{"Other", "TestDriver"}));
+    EXPECT_EQ(VorpaLibrary::System("Any"), nullptr);
+}
+
+TEST(VorpaLibraryTest, ShutdownWithoutAnInstancePrintsTheBannerOnly)
+{
+    VorpaLibrary::Vorpa()->Shutdown();
+    testing::internal::CaptureStdout();
+    VorpaLibrary::ShutdownVorpa();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "**** SHUTDOWN VORPA ******\n");
     EXPECT_EQ(VorpaLibrary::System("Any"), nullptr);
 }
 
