@@ -295,7 +295,11 @@ std::vector<VorpaEvent> VorpaEventHandler::RemoveMatching(Match match, VorpaThre
     LockOurMutex(thread);
     std::deque<VorpaEvent> kept;
     for (const VorpaEvent& e : queue) {
-        (match(e) ? removed.push_back(e) : kept.push_back(e));
+        if (match(e)) {
+            removed.push_back(e);
+        } else {
+            kept.push_back(e);
+        }
     }
     queue.swap(kept);
     UnLockOurMutex(thread);
