@@ -1,0 +1,146 @@
+#ifndef VORPA_EVENTQUEUE_HPP
+#define VORPA_EVENTQUEUE_HPP
+
+// Events move along subscriptions: a source hands every emitted event to its
+// listeners, a listener keeps the sources it listens to, and the event queue
+// is both. Subscription lists hold pointers they do not own; destroying either
+// side removes it from the other.
+//
+// Locks: a queue's mutex guards its event queue and both of its lists, and is
+// never held while a listener is called. A queue that starts listening to
+// another queue holds its own mutex while it takes the source's.
+
+#include "Vorpa/Events.hpp"
+#include "Vorpa/Mutexes.hpp"
+#include "Vorpa/Object.hpp"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class VorpaEventListener;
+class VorpaConditionVar;
+class VorpaThread;
+
+class VorpaEventSource {
+public:
+    VorpaEventSource() = default;
+    VorpaEventSource(const VorpaEventSource&) = delete;
+    VorpaEventSource& operator=(const VorpaEventSource&) = delete;
+    virtual ~VorpaEventSource();
+
+    // Calls every listener on the calling thread. The list is copied first,
+    // so listeners may subscribe and unsubscribe meanwhile.
+    virtual void EmitEvent(VorpaEvent e, VorpaThread* thread);
+
+    bool HasListeners() const;
+    std::vector<VorpaEventListener*> Listeners() const;
+
+protected:
+    friend class VorpaEventListener;
+
+    virtual void SubscribeListener(VorpaEventListener* l);
+    virtual void UnsubscribeListener(VorpaEventListener* l);
+    virtual void StopBroadcasting();
+
+    // Both with the list guard held.
+    std::vector<VorpaEventListener*>::iterator FindListener(VorpaEventListener* l);
+    void AssertNoListeners() const;
+
+private:
+    // A leaf lock: held only while the list is read or changed, never while
+    // a listener runs. Plain sources emit on their own thread while others
+    // may subscribe.
+    mutable std::mutex listeners_guard;
+    std::vector<VorpaEventListener*> listeners;
+};
+
+class VorpaEventListener {
+public:
+    VorpaEventListener() = default;
+    VorpaEventListener(const VorpaEventListener&) = delete;
+    VorpaEventListener& operator=(const VorpaEventListener&) = delete;
+    virtual ~VorpaEventListener();
+
+    virtual void RespondToEvent(VorpaEvent e, VorpaThread* thread) = 0;
+    virtual void ListenTo(VorpaEventSource* s);
+    virtual void StopListeningTo(VorpaEventSource* s);
+
+    bool HasSources() const { return !sources.empty(); }
+
+protected:
+    void StopListening();
+
+private:
+    std::vector<VorpaEventSource*>::iterator FindSource(VorpaEventSource* s);
+
+    std::vector<VorpaEventSource*> sources;
+};
+
+// The event queue. Its mutex and condition variable come from the backend's
+// Create; without a mutex it works unlocked.
+class VorpaEventHandler : public VorpaObject, public VorpaEventListener, public VorpaEventSource {
+public:
+    VorpaEventHandler(std::string objclass, std::string objname, bool delay_emitted_events);
+    ~VorpaEventHandler() override;
+
+    virtual bool Create() = 0;
+    virtual void Destroy() = 0;
+    virtual bool Valid() = 0;
+
+    void EmitEvent(VorpaEvent e, VorpaThread* thread) override;
+    void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
+    void ListenTo(VorpaEventSource* s) override;
+    void StopListeningTo(VorpaEventSource* s) override;
+
+    void ListenTo(VorpaEventSource* s, VorpaThread* t);
+    void StopListeningTo(VorpaEventSource* s, VorpaThread* t);
+
+    void PushEvent(VorpaEvent e, VorpaThread* thread);
+    void InsertEventFront(VorpaEvent e, VorpaThread* thread);
+    void Clear(VorpaThread* thread);
+
+    bool HasEvent(VorpaThread* thread);
+    VorpaEvent PeekNextEvent(VorpaThread* thread);
+    VorpaEvent TakeNextEvent(VorpaThread* thread);
+
+    std::vector<VorpaEvent> FilterEvents(VORPA_EVENT_TYPE etype, VorpaThread* thread);
+    std::vector<VorpaEvent> FilterEvents(VorpaEventSource* esrc, VorpaThread* thread);
+    std::vector<VorpaEvent> FilterEvents(VORPA_EVENT_TYPE etype, VorpaEventSource* esrc, VorpaThread* thread);
+
+    VorpaEvent WaitForEvent(VorpaThread* thread);
+    VorpaEvent WaitForEvent(double timeout, VorpaThread* thread);
+    // Events of other types taken meanwhile are dropped.
+    VorpaEvent WaitForEvent(VORPA_EVENT_TYPE type, VorpaThread* thread);
+
+    bool DelaysEmission() const { return emitter_delay; }
+
+protected:
+    // Subscription changes arrive without the caller's identity; they are
+    // locked untracked, so that they never pass for the feeding thread.
+    void SubscribeListener(VorpaEventListener* l) override;
+    void UnsubscribeListener(VorpaEventListener* l) override;
+    void StopBroadcasting() override;
+
+    void SetOurThread(VorpaThread* t) { our_thread = t; }
+    void StopHandlingEvents();
+
+    std::deque<VorpaEvent> queue;
+    VorpaMutex* mutex = nullptr;
+    VorpaConditionVar* cond_var = nullptr;
+    bool emitter_delay;
+    VorpaThread* our_thread = nullptr;
+
+private:
+    // Each with the queue mutex held.
+    VorpaEvent PopFront();
+    template <class Match>
+    std::vector<VorpaEvent> RemoveMatching(Match match, VorpaThread* thread);
+
+    VorpaEvent EmitTaken(VorpaEvent e, VorpaThread* thread);
+    bool TakeWhenReady(VorpaEvent& taken, VorpaThread* thread);
+    VorpaEvent WaitUntil(const double* timeout, VorpaThread* thread);
+};
+
+#endif // VORPA_EVENTQUEUE_HPP

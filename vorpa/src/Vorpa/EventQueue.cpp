@@ -1,0 +1,384 @@
+#include "Vorpa/EventQueue.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/Threads.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+// ---------------------------------------------------------------- sources
+
+VorpaEventSource::~VorpaEventSource()
+{
+    // Virtual calls from here reach this class's own, unlocked operations.
+    VorpaEventSource::StopBroadcasting();
+}
+
+void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
+{
+    for (VorpaEventListener* l : Listeners()) {
+        l->RespondToEvent(e, thread);
+    }
+}
+
+bool VorpaEventSource::HasListeners() const
+{
+    std::lock_guard<std::mutex> hold(listeners_guard);
+    return !listeners.empty();
+}
+
+std::vector<VorpaEventListener*> VorpaEventSource::Listeners() const
+{
+    std::lock_guard<std::mutex> hold(listeners_guard);
+    return listeners;
+}
+
+void VorpaEventSource::SubscribeListener(VorpaEventListener* l)
+{
+    if (!l) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(listeners_guard);
+    if (FindListener(l) == listeners.end()) {
+        listeners.push_back(l);
+    }
+}
+
+void VorpaEventSource::UnsubscribeListener(VorpaEventListener* l)
+{
+    if (!l) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(listeners_guard);
+    const auto it = FindListener(l);
+    if (it != listeners.end()) {
+        listeners.erase(it);
+    }
+}
+
+void VorpaEventSource::StopBroadcasting()
+{
+    const std::vector<VorpaEventListener*> copy = Listeners();
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        (*it)->StopListeningTo(this);
+    }
+    AssertNoListeners();
+}
+
+std::vector<VorpaEventListener*>::iterator VorpaEventSource::FindListener(VorpaEventListener* l)
+{
+    return std::find(listeners.begin(), listeners.end(), l);
+}
+
+void VorpaEventSource::AssertNoListeners() const
+{
+    std::lock_guard<std::mutex> hold(listeners_guard);
+    VORPA_ASSERT(listeners.size() == 0);
+}
+
+// -------------------------------------------------------------- listeners
+
+VorpaEventListener::~VorpaEventListener()
+{
+    StopListening();
+}
+
+void VorpaEventListener::ListenTo(VorpaEventSource* s)
+{
+    if (s && FindSource(s) == sources.end()) {
+        sources.push_back(s);
+        s->SubscribeListener(this);
+    }
+}
+
+void VorpaEventListener::StopListeningTo(VorpaEventSource* s)
+{
+    if (!s) {
+        return;
+    }
+    const auto it = FindSource(s);
+    if (it != sources.end()) {
+        sources.erase(it);
+        s->UnsubscribeListener(this);
+    }
+}
+
+void VorpaEventListener::StopListening()
+{
+    const std::vector<VorpaEventSource*> copy = sources;
+    for (VorpaEventSource* s : copy) {
+        StopListeningTo(s);
+    }
+    VORPA_ASSERT(sources.size() == 0);
+}
+
+std::vector<VorpaEventSource*>::iterator VorpaEventListener::FindSource(VorpaEventSource* s)
+{
+    return std::find(sources.begin(), sources.end(), s);
+}
+
+// ------------------------------------------------------------------ queue
+
+VorpaEventHandler::VorpaEventHandler(std::string objclass, std::string objname, bool delay_emitted_events)
+    : VorpaObject(std::move(objclass), std::move(objname), true), emitter_delay(delay_emitted_events)
+{
+}
+
+VorpaEventHandler::~VorpaEventHandler()
+{
+    // The base parts stop broadcasting and listening, unlocked, as they go.
+    queue.clear();
+}
+
+void VorpaEventHandler::SubscribeListener(VorpaEventListener* l)
+{
+    LockOurMutex(NOT_A_THREAD);
+    VorpaEventSource::SubscribeListener(l);
+    UnLockOurMutex(NOT_A_THREAD);
+}
+
+void VorpaEventHandler::UnsubscribeListener(VorpaEventListener* l)
+{
+    LockOurMutex(NOT_A_THREAD);
+    VorpaEventSource::UnsubscribeListener(l);
+    UnLockOurMutex(NOT_A_THREAD);
+}
+
+void VorpaEventHandler::StopBroadcasting()
+{
+    LockOurMutex(NOT_A_THREAD);
+    const std::vector<VorpaEventListener*> copy = Listeners();
+    UnLockOurMutex(NOT_A_THREAD);
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        (*it)->StopListeningTo(this);
+    }
+    AssertNoListeners();
+}
+
+void VorpaEventHandler::StopHandlingEvents()
+{
+    StopBroadcasting();
+    StopListening();
+}
+
+void VorpaEventHandler::EmitEvent(VorpaEvent e, VorpaThread* thread)
+{
+    LockOurMutex(thread);
+    const std::vector<VorpaEventListener*> copy = Listeners();
+    UnLockOurMutex(thread);
+    for (VorpaEventListener* l : copy) {
+        l->RespondToEvent(e, thread);
+    }
+}
+
+void VorpaEventHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
+{
+    VORPA_ASSERT(mutex);
+    // Appending under the condition's shared mutex, which a waiter holds from
+    // its empty test until it waits, keeps the signal from falling between.
+    if (cond_var) {
+        cond_var->LockSharedMutex();
+    }
+    LockOurMutex(thread);
+    queue.push_back(e);
+    UnLockOurMutex(thread);
+    if (cond_var) {
+        cond_var->SignalCondition();
+        cond_var->UnlockSharedMutex();
+    }
+    if (!emitter_delay && HasListeners()) {
+        EmitEvent(e, thread);
+    }
+}
+
+void VorpaEventHandler::PushEvent(VorpaEvent e, VorpaThread* thread)
+{
+    RespondToEvent(e, thread);
+}
+
+void VorpaEventHandler::InsertEventFront(VorpaEvent e, VorpaThread* thread)
+{
+    VORPA_ASSERT(mutex);
+    if (cond_var) {
+        cond_var->LockSharedMutex();
+    }
+    LockOurMutex(thread);
+    queue.push_front(e);
+    UnLockOurMutex(thread);
+    if (cond_var) {
+        cond_var->SignalCondition();
+        cond_var->UnlockSharedMutex();
+    }
+}
+
+void VorpaEventHandler::ListenTo(VorpaEventSource* s)
+{
+    ListenTo(s, MAIN_THREAD);
+}
+
+void VorpaEventHandler::StopListeningTo(VorpaEventSource* s)
+{
+    StopListeningTo(s, MAIN_THREAD);
+}
+
+void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread* t)
+{
+    LockOurMutex(t);
+    VorpaEventListener::ListenTo(s);
+    UnLockOurMutex(t);
+}
+
+void VorpaEventHandler::StopListeningTo(VorpaEventSource* s, VorpaThread* t)
+{
+    LockOurMutex(t);
+    VorpaEventListener::StopListeningTo(s);
+    UnLockOurMutex(t);
+}
+
+void VorpaEventHandler::Clear(VorpaThread* thread)
+{
+    VORPA_ASSERT(mutex);
+    LockOurMutex(thread);
+    queue.clear();
+    UnLockOurMutex(thread);
+}
+
+bool VorpaEventHandler::HasEvent(VorpaThread* thread)
+{
+    VORPA_ASSERT(Valid());
+    LockOurMutex(thread);
+    const bool has_event = !queue.empty();
+    UnLockOurMutex(thread);
+    return has_event;
+}
+
+VorpaEvent VorpaEventHandler::PeekNextEvent(VorpaThread* thread)
+{
+    VORPA_ASSERT(Valid());
+    LockOurMutex(thread);
+    const VorpaEvent e = queue.empty() ? VorpaEvent() : queue.front();
+    UnLockOurMutex(thread);
+    return e;
+}
+
+VorpaEvent VorpaEventHandler::PopFront()
+{
+    if (queue.empty()) {
+        return VorpaEvent();
+    }
+    const VorpaEvent e = queue.front();
+    queue.pop_front();
+    return e;
+}
+
+VorpaEvent VorpaEventHandler::EmitTaken(VorpaEvent e, VorpaThread* thread)
+{
+    if (emitter_delay) {
+        EmitEvent(e, thread);
+    }
+    return e;
+}
+
+VorpaEvent VorpaEventHandler::TakeNextEvent(VorpaThread* thread)
+{
+    VORPA_ASSERT(Valid());
+    LockOurMutex(thread);
+    const VorpaEvent e = PopFront();
+    UnLockOurMutex(thread);
+    return EmitTaken(e, thread);
+}
+
+template <class Match>
+std::vector<VorpaEvent> VorpaEventHandler::RemoveMatching(Match match, VorpaThread* thread)
+{
+    std::vector<VorpaEvent> removed;
+    LockOurMutex(thread);
+    std::deque<VorpaEvent> kept;
+    for (const VorpaEvent& e : queue) {
+        if (match(e)) {
+            removed.push_back(e);
+        } else {
+            kept.push_back(e);
+        }
+    }
+    queue.swap(kept);
+    UnLockOurMutex(thread);
+    return removed;
+}
+
+std::vector<VorpaEvent> VorpaEventHandler::FilterEvents(VORPA_EVENT_TYPE etype, VorpaThread* thread)
+{
+    return RemoveMatching([etype](const VorpaEvent& e) { return e.type == etype; }, thread);
+}
+
+std::vector<VorpaEvent> VorpaEventHandler::FilterEvents(VorpaEventSource* esrc, VorpaThread* thread)
+{
+    return RemoveMatching([esrc](const VorpaEvent& e) { return e.source == esrc; }, thread);
+}
+
+std::vector<VorpaEvent> VorpaEventHandler::FilterEvents(VORPA_EVENT_TYPE etype, VorpaEventSource* esrc,
+                                                         VorpaThread* thread)
+{
+    return RemoveMatching([etype, esrc](const VorpaEvent& e) { return e.type == etype && e.source == esrc; },
+                          thread);
+}
+
+bool VorpaEventHandler::TakeWhenReady(VorpaEvent& taken, VorpaThread* thread)
+{
+    LockOurMutex(thread);
+    const bool ready = !queue.empty();
+    if (ready) {
+        taken = PopFront();
+    }
+    UnLockOurMutex(thread);
+    return ready;
+}
+
+// With a null timeout waits for good. Wake-ups that find the queue empty
+// (another taker was faster, or a spurious one) go back to waiting.
+VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thread)
+{
+    VORPA_ASSERT(Valid());
+    VORPA_ASSERT(HasSources());
+    VorpaEvent taken;
+    if (!cond_var) {
+        // Nothing could wake us: give what is there.
+        return TakeWhenReady(taken, thread) ? EmitTaken(taken, thread) : VorpaEvent();
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    cond_var->LockSharedMutex();
+    bool got = false;
+    while (!(got = TakeWhenReady(taken, thread))) {
+        if (!timeout) {
+            cond_var->WaitForConditionLocked();
+            continue;
+        }
+        const double remaining = *timeout - std::chrono::duration<double>(Clock::now() - start).count();
+        if (remaining <= 0.0) {
+            break;
+        }
+        cond_var->WaitForConditionUntilLocked(remaining);
+    }
+    cond_var->UnlockSharedMutex();
+    return got ? EmitTaken(taken, thread) : VorpaEvent();
+}
+
+VorpaEvent VorpaEventHandler::WaitForEvent(VorpaThread* thread)
+{
+    return WaitUntil(nullptr, thread);
+}
+
+VorpaEvent VorpaEventHandler::WaitForEvent(double timeout, VorpaThread* thread)
+{
+    return WaitUntil(&timeout, thread);
+}
+
+VorpaEvent VorpaEventHandler::WaitForEvent(VORPA_EVENT_TYPE type, VorpaThread* thread)
+{
+    VorpaEvent e = WaitForEvent(thread);
+    while (e.type != type) {
+        e = WaitForEvent(thread);
+    }
+    return e;
+}
