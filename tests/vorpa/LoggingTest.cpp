@@ -123,6 +123,32 @@ TEST(Log, StatementsOfSeveralThreadsNeverMix)
     }
 }
 
+TEST(Log, EachStatementKeepsItsOwnLevelAcrossThreads)
+{
+    LogCapture log;
+    GetVorpaLogger().SetGlobalLoggingLevel(VORPA_LOG_WARN);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 500; ++i) {
+                if ((i + t) % 2 == 0) {
+                    VorpaInfo() << "filtered " << i << std::endl;
+                } else {
+                    VorpaWarn() << "kept " << i << std::endl;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const std::vector<std::string> lines = LinesOf(log.Text());
+    EXPECT_EQ(lines.size(), 1000u);
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.rfind("VORPA WARN     : kept ", 0), 0u) << line;
+    }
+}
+
 TEST(Log, SendOutputToFile)
 {
     LogCapture log;

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 using vorpatest::LogCapture;
 
@@ -219,4 +223,71 @@ TEST(VorpaObject, IdsOutOfRange)
     EXPECT_EQ(GetObjectById(VORPA_ID_INVALID), nullptr);
     EXPECT_EQ(GetFullNameById(stop + 100), "");
 #endif
+}
+
+namespace {
+
+// A description that looks its object up in the registry, as descriptions of
+// fonts and windows do.
+class LookingUpObject : public VorpaObject {
+public:
+    LookingUpObject() : VorpaObject("LookingUp", "describer", false) {}
+    std::ostream& DescribeTo(std::ostream& os, Indenter indent) const override
+    {
+        return os << indent << GetFullNameById(GetVorpaId()) << std::endl;
+    }
+    using VorpaObject::DescribeTo;
+};
+
+} // namespace
+
+TEST(VorpaObject, StatementsMayLookObjectsUpWhileOthersAreCreated)
+{
+    LogCapture log;
+    LookingUpObject described;
+    std::atomic<bool> done{false};
+    std::thread creator([&done] {
+        while (!done) {
+            VorpaObject object("TestClass", "logged", true);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        VorpaInfo() << described;
+        VorpaInfo() << GetFullNameById(described.GetVorpaId()) << std::endl;
+    }
+    done = true;
+    creator.join();
+    EXPECT_NE(log.Text().find(described.FullName()), std::string::npos);
+}
+
+TEST(VorpaObject, RegistryUnderManyThreads)
+{
+    LogCapture log;
+    const unsigned int live = LiveObjectCount();
+    const unsigned int total = TotalObjectCount();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            const std::string name = "stress " + std::to_string(t);
+            for (int i = 0; i < kRounds; ++i) {
+                auto object = std::make_unique<VorpaObject>("Stress", name, i % 2 == 0);
+                const VORPA_ID id = object->GetVorpaId();
+                ASSERT_EQ(GetObjectById(id), object.get());
+                ASSERT_TRUE(GetValidByAddress(object.get()));
+                object->SetShortName(name + " renamed");
+                ASSERT_EQ(GetShortNameById(id), name + " renamed");
+                ASSERT_EQ(GetNameCount(name + " renamed"), 1u);
+                ASSERT_EQ(GetFirstObjectByName(name + " renamed"), object.get());
+                object.reset();
+                ASSERT_FALSE(GetValidById(id));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(LiveObjectCount(), live);
+    EXPECT_EQ(TotalObjectCount(), total + kThreads * kRounds);
 }

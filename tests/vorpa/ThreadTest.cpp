@@ -107,8 +107,9 @@ TEST(ThreadManager, SurvivesExitWhileThreadsStillLockAndLog)
         {
             auto* traced = new CXX11Mutex("exit traced", true);
             traced->Create(false, false);
-            LockMutex(traced);
-            UnLockMutex(traced);
+            // The first trace lines name a caller that nothing else uses.
+            MutexManager::DoLockOnMutex(traced, "before exit");
+            MutexManager::DoUnLockOnMutex(traced, "before exit");
             std::atomic<bool> started{false};
             std::thread([traced, &started] {
                 for (;;) {
@@ -127,7 +128,8 @@ TEST(ThreadManager, SurvivesExitWhileThreadsStillLockAndLog)
 #ifdef VORPA_DEBUG_MUTEX_LOCKS
     // The file was not truncated again after it was closed at exit.
     std::ifstream file("VorpaThreadLog.txt");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("CXX11Mutex exit traced"), std::string::npos);
+    std::string first_line;
+    std::getline(file, first_line);
+    EXPECT_NE(first_line.find("in function before exit"), std::string::npos) << first_line;
 #endif
 }

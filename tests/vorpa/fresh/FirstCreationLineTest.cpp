@@ -1,6 +1,6 @@
 // In a fresh process whose first log statement is an object's creation line,
-// making the log must not wait for the registry lock that line is written
-// under, and the ids stay those of a process that logged first.
+// making the log must not wait for the registry's lock, and the ids stay those
+// of a process that logged first.
 
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/ObjectRegistry.hpp"

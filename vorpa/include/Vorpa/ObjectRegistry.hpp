@@ -4,8 +4,10 @@
 // The process-wide registry of library objects by id, address and short name.
 // It keeps the record of every id it handed out, also after the object is gone.
 //
-// Lock order: the registry's mutex may be held while the log's is taken (the
-// creation and destruction lines are written under it), never the reverse.
+// The registry writes its creation, destruction and double-destruction lines
+// after releasing its lock: a log statement holds the log's lock while its
+// values are evaluated, and a value may look an object up here
+// (VorpaInfo() << GetFullNameById(id), or a description that reads its record).
 
 #include "Vorpa/Object.hpp"
 

@@ -86,9 +86,8 @@ VorpaObject::~VorpaObject()
 
 void VorpaObject::Register(const std::string& objclass, const std::string& objname)
 {
-    // The creation line is written under the registry's lock: the log must
-    // exist before that lock is taken, or making it would register its own
-    // mutex under the same lock.
+    // Make the log first, so that its mutex and the registry's keep the
+    // first ids (registry mutex 0, log mutex 1) whatever the first object is.
     if (log_registration) {
         GetVorpaLogger();
     }

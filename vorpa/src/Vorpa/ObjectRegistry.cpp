@@ -4,6 +4,7 @@
 #include "Vorpa/Mutexes.hpp"
 
 #include <mutex>
+#include <sstream>
 
 std::atomic<VorpaObjectRegistry*> VorpaObjectRegistry::registry{nullptr};
 
@@ -111,14 +112,13 @@ void VorpaObjectRegistry::RemoveNameEntry(VORPA_ID eid)
 void VorpaObjectRegistry::Register(VorpaObject* object, const std::string& objclass, const std::string& objname)
 {
     VORPA_ASSERT(object);
+    std::string creation_line;
     LockRegistry(VORPA__FUNC);
     const VORPA_ID eid = next_id++;
     object->id = eid;
     if (object->log_registration) {
-        VorpaPrefix("VORPA_CREATE   : ")
-            << StringPrintF("Creating %s object '%s' at %p with eid %d\n", objclass.c_str(), objname.c_str(),
-                            static_cast<void*>(object), static_cast<int>(eid))
-            << std::endl;
+        creation_line = StringPrintF("Creating %s object '%s' at %p with eid %d\n", objclass.c_str(), objname.c_str(),
+                                     static_cast<void*>(object), static_cast<int>(eid));
     }
     stop_id = eid + 1;
     VORPA_ASSERT(pinfo.size() == eid - start_id);
@@ -127,11 +127,15 @@ void VorpaObjectRegistry::Register(VorpaObject* object, const std::string& objcl
     paddressmap[object] = eid;
     pnamemap.emplace(objname, eid);
     UnLockRegistry(VORPA__FUNC);
+    if (!creation_line.empty()) {
+        VorpaPrefix("VORPA_CREATE   : ") << creation_line << std::endl;
+    }
 }
 
 void VorpaObjectRegistry::Reregister(VorpaObject* object, const std::string& objclass, const std::string& objname)
 {
     const VORPA_ID eid = object->id;
+    GetVorpaLogger(); // a failed assertion under the lock must not have to make the log
     LockRegistry(VORPA__FUNC);
     const std::string out_of_range = CheckIdRange(eid);
     if (out_of_range.empty()) {
@@ -152,7 +156,7 @@ void VorpaObjectRegistry::Reregister(VorpaObject* object, const std::string& obj
 void VorpaObjectRegistry::Unregister(VORPA_ID eid)
 {
     VORPA_ASSERT(eid != VORPA_ID_INVALID);
-    GetVorpaLogger(); // exists before the lock: the lines below are written under it
+    GetVorpaLogger(); // a failed assertion under the lock must not have to make the log
     LockRegistry(VORPA__FUNC);
     const std::string out_of_range = CheckIdRange(eid);
     if (!out_of_range.empty()) {
@@ -161,24 +165,25 @@ void VorpaObjectRegistry::Unregister(VORPA_ID eid)
         return;
     }
     RemoveNameEntry(eid);
-    VorpaObjectInfo& eoi = pinfo[eid - start_id];
+    const VorpaObjectInfo eoi = pinfo[eid - start_id]; // as it stands before this destruction
     if (eoi.IsDestroyed()) {
+        UnLockRegistry(VORPA__FUNC);
         VorpaError() << StringPrintF("Double destruction of vorpa object '%s' detected.", eoi.FullName()) << std::endl;
         VORPA_ASSERT(!eoi.IsDestroyed());
-        UnLockRegistry(VORPA__FUNC);
         return;
     }
-    if (eoi.GetObject()->log_registration) {
-        VorpaPrefix("VORPA_DESTROY  : ") << StringPrintF("Destroying vorpa object %s", eoi.FullName()) << std::endl;
-    }
+    const bool log_destruction = eoi.GetObject()->log_registration;
     auto mit = paddressmap.find(eoi.GetObject());
     VORPA_ASSERT(mit != paddressmap.end());
     if (mit != paddressmap.end()) {
         paddressmap.erase(mit);
     }
-    eoi.SetDestroyedFlag();
+    pinfo[eid - start_id].SetDestroyedFlag();
     ++destruct_count;
     UnLockRegistry(VORPA__FUNC);
+    if (log_destruction) {
+        VorpaPrefix("VORPA_DESTROY  : ") << StringPrintF("Destroying vorpa object %s", eoi.FullName()) << std::endl;
+    }
 }
 
 bool VorpaObjectRegistry::Lookup(VORPA_ID eid, VorpaObjectInfo& out)
@@ -317,8 +322,9 @@ VorpaObject* VorpaObjectRegistry::GetFirstObjectByName(const std::string& objnam
 {
     VorpaObject* first = nullptr;
     LockRegistry(VORPA__FUNC);
-    auto it = pnamemap.find(objname);
-    if (it != pnamemap.end()) {
+    // The earliest of equal names: find() may give any of them.
+    auto it = pnamemap.lower_bound(objname);
+    if (it != pnamemap.end() && it->first == objname) {
         first = pinfo[it->second - start_id].GetObject();
     }
     UnLockRegistry(VORPA__FUNC);
@@ -361,8 +367,12 @@ void VorpaObjectRegistry::OutputLiveObjectsFull()
 {
     for (const VorpaObjectInfo& info : GetRegistryCopy()) {
         if (!info.IsDestroyed()) {
+            // Described before the statement opens: a description may read
+            // the registry, which a statement must not hold the log's lock for.
+            std::ostringstream description;
+            info.GetObject()->DescribeTo(description, Indenter(1, 3));
             VorpaInfo() << info.FullName() << " {" << std::endl;
-            info.GetObject()->DescribeTo(VorpaInfo(), Indenter(1, 3));
+            VorpaInfo() << description.str();
             VorpaInfo() << "}" << std::endl;
         }
     }
