@@ -13,6 +13,7 @@
 #include "Vorpa/Gui/WidgetMessage.hpp"
 #include "Vorpa/Image.hpp"
 #include "Vorpa/Logging.hpp"
+#include "Vorpa/MousePointer.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
