@@ -3,12 +3,14 @@
 
 // Everything of the Vorpa core library.
 
+#include "Vorpa/Alignment.hpp"
 #include "Vorpa/Area.hpp"
 #include "Vorpa/Color.hpp"
 #include "Vorpa/EventQueue.hpp"
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Font.hpp"
+#include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/Gui/Text/GlobalText.hpp"
 #include "Vorpa/Gui/WidgetMessage.hpp"
 #include "Vorpa/Image.hpp"
