@@ -28,5 +28,6 @@
 #include "Vorpa/Timer.hpp"
 #include "Vorpa/Transform.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
+#include "Vorpa/WindowManager.hpp"
 
 #endif // VORPA_HPP
