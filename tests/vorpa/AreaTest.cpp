@@ -1,5 +1,9 @@
 #include "Vorpa/Area.hpp"
 
+#include "Vorpa/GraphicsContext.hpp"
+#include "TestWindow.hpp"
+#include "VorpaTest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,3 +250,54 @@ TEST(Pos2T, StreamsDoublePoints)
     os << Pos2D(1.5, -2);
     EXPECT_EQ(os.str(), "1.5 , -2");
 }
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+TEST(Rectangle, DrawsAndFillsWithTheIntegerPrimitives)
+{
+    vorpatest::LogCapture log;
+    vorpatest::TestWindow win("drawn into", 64, 64);
+    win.ClearCalls();
+    const Rectangle r(1, 2, 3, 4);
+    const AreaBase& area = r;
+    const VorpaColor green(0, 255, 0, 255);
+    area.Draw(&win, green);
+    area.Draw(&win, 2.9, green);
+    area.Draw(&win, -1.9, green);
+    area.Fill(&win, green);
+    EXPECT_EQ(win.CallTexts(), (Calls{"DrawRectangle(1,2,3,4,1)", "DrawRectangle(1,2,3,4,2)",
+                                      "DrawRectangle(1,2,3,4,-1)", "DrawFilledRectangle(1,2,3,4)"}));
+    for (const vorpatest::RecordedCall& call : win.calls) {
+        EXPECT_EQ(call.color.G(), 255);
+    }
+}
+
+TEST(Pos2T, LinesUseTheFloatPrimitive)
+{
+    vorpatest::LogCapture log;
+    vorpatest::TestWindow win("drawn into", 64, 64);
+    win.ClearCalls();
+    const VorpaColor white(255, 255, 255, 255);
+    Pos2I(1, 2).DrawLineTo(&win, Pos2I(3, 4), white);
+    Pos2D(0.5, 1.25).DrawLineTo(&win, Pos2D(-2.5, 8), 2.5, white);
+    EXPECT_EQ(win.CallTexts(), (Calls{"DrawLine(1f,2f,3f,4f,1f)", "DrawLine(0.5f,1.25f,-2.5f,8f,2.5f)"}));
+    EXPECT_EQ(win.calls.back().color.A(), 255);
+}
+
+#ifdef DEBUG
+
+TEST(Rectangle, DrawingNeedsAValidWindow)
+{
+    VORPA_EXPECT_FATAL(Rectangle(0, 0, 1, 1).Draw(nullptr, VorpaColor()), "Assertion failed : win ");
+    VORPA_EXPECT_FATAL({
+        vorpatest::TestWindow closed("closed", 0, 0);
+        Rectangle(0, 0, 1, 1).Fill(&closed, VorpaColor());
+    }, "Assertion failed : win->Valid\\(\\) ");
+    VORPA_EXPECT_FATAL(Rectangle(0, 0, 1, 1).Draw(nullptr, 2.0, VorpaColor()), "Assertion failed : win ");
+}
+
+#endif

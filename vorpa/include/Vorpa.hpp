@@ -3,16 +3,20 @@
 
 // Everything of the Vorpa core library.
 
+#include "Vorpa/Alignment.hpp"
 #include "Vorpa/Area.hpp"
+#include "Vorpa/Clipboard.hpp"
 #include "Vorpa/Color.hpp"
 #include "Vorpa/EventQueue.hpp"
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Font.hpp"
+#include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/Gui/Text/GlobalText.hpp"
 #include "Vorpa/Gui/WidgetMessage.hpp"
 #include "Vorpa/Image.hpp"
 #include "Vorpa/Logging.hpp"
+#include "Vorpa/MousePointer.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
@@ -25,5 +29,6 @@
 #include "Vorpa/Timer.hpp"
 #include "Vorpa/Transform.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
+#include "Vorpa/WindowManager.hpp"
 
 #endif // VORPA_HPP

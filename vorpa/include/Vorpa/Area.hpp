@@ -43,7 +43,7 @@ public:
         return std::atan2(static_cast<double>(p.ty - ty), static_cast<double>(p.tx - tx));
     }
 
-    // Drawn with the window's float line primitive.
+    // Drawn with the window's float line primitive; built for Pos2I and Pos2D.
     void DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, VorpaColor color) const;
     void DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, double thickness, VorpaColor color) const;
 

@@ -1,6 +1,7 @@
 #include "Vorpa/Area.hpp"
 
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/GraphicsContext.hpp"
 
 #include <algorithm>
 
@@ -145,19 +146,52 @@ std::ostream& Rectangle::DescribeTo(std::ostream& os, Indenter indent) const
               << StringPrintF("Rectangle (x,y,brx,bry,w,h) = (%i,%i,%i,%i,%i,%i)", x, y, brx, bry, w, h);
 }
 
-// The window's drawing interface is not part of the library yet: until it is,
-// these slots check their window and draw nothing.
-void Rectangle::Draw(VorpaGraphicsContext* win, VorpaColor /*color*/) const
+void Rectangle::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 {
     VORPA_ASSERT(win);
+    VORPA_ASSERT(win->Valid());
+    if (win != nullptr) {
+        win->DrawRectangle(x, y, w, h, 1, color);
+    }
 }
 
-void Rectangle::Draw(VorpaGraphicsContext* win, double /*thickness*/, VorpaColor /*color*/) const
+void Rectangle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
     VORPA_ASSERT(win);
+    VORPA_ASSERT(win->Valid());
+    if (win != nullptr) {
+        win->DrawRectangle(x, y, w, h, static_cast<int>(thickness), color);
+    }
 }
 
-void Rectangle::Fill(VorpaGraphicsContext* win, VorpaColor /*color*/) const
+void Rectangle::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
     VORPA_ASSERT(win);
+    VORPA_ASSERT(win->Valid());
+    if (win != nullptr) {
+        win->DrawFilledRectangle(x, y, w, h, color);
+    }
 }
+
+template <class TYPE>
+void Pos2T<TYPE>::DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, VorpaColor color) const
+{
+    DrawLineTo(win, p, 1.0, color);
+}
+
+template <class TYPE>
+void Pos2T<TYPE>::DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, double thickness, VorpaColor color) const
+{
+    if (win == nullptr) {
+        return;
+    }
+    win->DrawLine(static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(p.tx), static_cast<float>(p.ty),
+                  static_cast<float>(thickness), color);
+}
+
+// The two points the library names; the line drawing needs the whole window
+// interface, which the header cannot include.
+template void Pos2T<int>::DrawLineTo(VorpaGraphicsContext*, const Pos2T<int>&, VorpaColor) const;
+template void Pos2T<int>::DrawLineTo(VorpaGraphicsContext*, const Pos2T<int>&, double, VorpaColor) const;
+template void Pos2T<double>::DrawLineTo(VorpaGraphicsContext*, const Pos2T<double>&, VorpaColor) const;
+template void Pos2T<double>::DrawLineTo(VorpaGraphicsContext*, const Pos2T<double>&, double, VorpaColor) const;

@@ -1,0 +1,184 @@
+#include "Vorpa/WindowManager.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/GraphicsContext.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/Mutexes.hpp"
+#include "Vorpa/ObjectRegistry.hpp"
+#include "Vorpa/StringWork.hpp"
+#include "Vorpa/System.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+std::int32_t WindowId(const VorpaGraphicsContext* window)
+{
+    return static_cast<std::int32_t>(window->GetVorpaId());
+}
+
+VorpaEventHandler* SystemQueueOf(VorpaSystem* sys)
+{
+    return sys != nullptr ? sys->GetSystemQueue() : nullptr;
+}
+
+} // namespace
+
+VorpaWindowManager::VorpaWindowManager(VorpaSystem* sys, std::string objclass, std::string objname)
+    : VorpaObject(std::move(objclass), std::move(objname), true), parent_system(sys)
+{
+}
+
+VorpaWindowManager::~VorpaWindowManager()
+{
+    CloseWindows();
+}
+
+void VorpaWindowManager::LockWindows(const char* callfunc)
+{
+    if (manager_mutex != nullptr) {
+        MutexManager::DoThreadLockOnMutex(our_thread, manager_mutex, callfunc);
+    }
+}
+
+void VorpaWindowManager::UnLockWindows(const char* callfunc)
+{
+    if (manager_mutex != nullptr) {
+        MutexManager::DoThreadUnLockOnMutex(our_thread, manager_mutex, callfunc);
+    }
+}
+
+VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int width, int height, int flags)
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    // Held until it is filed, so that a rejected window does not outlive the throw.
+    std::unique_ptr<VorpaGraphicsContext> made(PrivateCreateWindow(std::move(objname), width, height, flags));
+    if (!made) {
+        return nullptr;
+    }
+    if (!made->Valid()) {
+        throw VorpaException("VorpaWindowManager::CreateWindow - Failed to create valid window!");
+    }
+    VorpaGraphicsContext* window = made.release();
+
+    LockWindows(VORPA__FUNC);
+    window_map[WindowId(window)] = window;
+    ++window_count;
+    active_window = window;
+    UnLockWindows(VORPA__FUNC);
+
+    VORPA_ASSERT(parent_system);
+    if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {
+        queue->ListenTo(window, MAIN_THREAD);
+    }
+    return window;
+}
+
+// The entry is emptied and the window stops being active before it is
+// deleted: other threads read the active window to stamp their events, and a
+// focus change that arrives while the window closes must find it gone.
+void VorpaWindowManager::DestroyWindow(int window_eid)
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    LockWindows(VORPA__FUNC);
+    const WINDOW_MAP::iterator it = window_map.find(window_eid);
+    if (it == window_map.end()) {
+        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy an unregistered window. Ignored."
+                    << std::endl;
+        UnLockWindows(VORPA__FUNC);
+        return;
+    }
+    VorpaGraphicsContext* window = it->second;
+    if (window == nullptr) {
+        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy null window. Ignored." << std::endl;
+        UnLockWindows(VORPA__FUNC);
+        return;
+    }
+    it->second = nullptr;
+    if (active_window == window) {
+        active_window = nullptr;
+    }
+    UnLockWindows(VORPA__FUNC);
+
+    VORPA_ASSERT(parent_system);
+    VORPA_ASSERT(window);
+    if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {
+        queue->StopListeningTo(window, MAIN_THREAD);
+    }
+    VorpaInfo() << StringPrintF("VorpaWindowManager::DestroyWindow - destroying %s", window->FullName()) << std::endl;
+    delete window;
+    --window_count;
+}
+
+void VorpaWindowManager::CloseWindows()
+{
+    // The backend's start-up clean-up comes here before the mutex exists.
+    if (window_count == 0) {
+        return;
+    }
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    LockWindows(VORPA__FUNC);
+    const WINDOW_MAP windows = window_map;
+    UnLockWindows(VORPA__FUNC);
+
+    for (WINDOW_MAP::const_iterator it = windows.begin(); it != windows.end(); ++it) {
+        if (it->second == nullptr) {
+            continue;
+        }
+        VORPA_ASSERT(GetValidById(it->first));
+        VorpaInfo() << StringPrintF("VorpaWindowManager::CloseWindows - About to close window %s.",
+                                    it->second->FullName())
+                    << std::endl;
+        DestroyWindow(it->first);
+    }
+    VORPA_ASSERT(window_count == 0);
+}
+
+VorpaGraphicsContext* VorpaWindowManager::GetActiveWindow()
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    LockWindows(VORPA__FUNC);
+    VorpaGraphicsContext* const window = active_window;
+    UnLockWindows(VORPA__FUNC);
+    return window;
+}
+
+int VorpaWindowManager::GiveWindowFocus(int window_eid)
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    return PrivateGiveWindowFocus(window_eid);
+}
+
+// Only a window that is still filed becomes active: a switch-in that arrives
+// while its window is being destroyed finds an empty entry and is dropped.
+void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_ASSERT(window);
+    if (window == nullptr) {
+        return;
+    }
+    LockWindows(VORPA__FUNC);
+    const WINDOW_MAP::const_iterator it = window_map.find(WindowId(window));
+    VORPA_ASSERT(it != window_map.end());
+    if (it != window_map.end() && it->second == window) {
+        active_window = window;
+    }
+    UnLockWindows(VORPA__FUNC);
+}
+
+void VorpaWindowManager::SwitchOut(VorpaGraphicsContext* window)
+{
+    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_ASSERT(window);
+    if (window == nullptr) {
+        return;
+    }
+    LockWindows(VORPA__FUNC);
+    VORPA_ASSERT(window_map.find(window->GetVorpaId()) != window_map.end());
+    if (active_window == window) {
+        active_window = nullptr;
+    }
+    UnLockWindows(VORPA__FUNC);
+}
