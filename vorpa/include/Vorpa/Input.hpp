@@ -147,7 +147,8 @@ public:
     INPUTSTATE State() const { return state; }
     int Value() const { return value; }
 
-    // Input <src = "KB" type = "PRESS" value = "ESCAPE" >, no line break.
+    // Input <src = "KB" type = "PRESS" value = "ESCAPE" >, no line break. Both
+    // write a name the tables lack as (null).
     std::ostream& DescribeTo(std::ostream& os, Indenter indent = Indenter()) const;
     // kb_press(ESCAPE)
     std::ostream& Shortname(std::ostream& os) const;
