@@ -1,4 +1,5 @@
 #include "StdEventQueue.hpp"
+#include "TestTimer.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/ProgramTime.hpp"
@@ -8,50 +9,11 @@
 #include <cstdint>
 #include <thread>
 
+using vorpatest::ManualTimer;
 using vorpatest::RecordingListener;
 using vorpatest::StdEventQueue;
 
 namespace {
-
-// A timer without a native side: the test plays the native timer by adding
-// pending ticks, which RefreshTimer counts.
-class ManualTimer : public VorpaTimer {
-public:
-    ManualTimer() : VorpaTimer("ManualTimer", "manual") {}
-
-    bool Create(double seconds_per_tick) override
-    {
-        if (!(seconds_per_tick > 0.0)) {
-            return false;
-        }
-        spt = seconds_per_tick;
-        valid = true;
-        return true;
-    }
-    void Destroy() override { valid = false; }
-    void Start() override { running = true; }
-    void Stop() override { running = false; }
-    void Close() override {}
-    void WaitForTick(VorpaThread*) override {}
-    void* Source() override { return &native; }
-    void RefreshTimer(VorpaThread* thread) override
-    {
-        for (int n = pending.exchange(0); n > 0; --n) {
-            Tick(ProgramTime::Elapsed(), thread);
-        }
-    }
-    bool Valid() override { return valid; }
-    void RegisterTimerInput(VorpaEventHandler* queue) override { queue->ListenTo(this); }
-
-    void AddPending(int ticks) { pending += ticks; }
-    // What a worker thread does for a native tick.
-    void TickNow(VorpaThread* thread) { Tick(ProgramTime::Elapsed(), thread); }
-
-private:
-    int native = 0;
-    std::atomic<int> pending{0};
-    bool valid = false;
-};
 
 // Runs first in this program: no timer exists before it.
 TEST(TimerTest, FirstTimerHasIdZeroAndItsThirdTickCountsThree)

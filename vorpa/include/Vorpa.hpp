@@ -15,6 +15,8 @@
 #include "Vorpa/Gui/Text/GlobalText.hpp"
 #include "Vorpa/Gui/WidgetMessage.hpp"
 #include "Vorpa/Image.hpp"
+#include "Vorpa/Input.hpp"
+#include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/MousePointer.hpp"
 #include "Vorpa/Mutexes.hpp"

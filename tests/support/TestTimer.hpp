@@ -1,0 +1,55 @@
+#ifndef VORPA_TESTS_TESTTIMER_HPP
+#define VORPA_TESTS_TESTTIMER_HPP
+
+// A timer without a native side: the test plays the native timer by adding
+// pending ticks, which RefreshTimer counts, or by ticking at once.
+
+#include "Vorpa/ProgramTime.hpp"
+#include "Vorpa/Timer.hpp"
+
+#include <atomic>
+#include <string>
+
+namespace vorpatest {
+
+class ManualTimer : public VorpaTimer {
+public:
+    explicit ManualTimer(const std::string& name = "manual") : VorpaTimer("ManualTimer", name) {}
+
+    bool Create(double seconds_per_tick) override
+    {
+        if (!(seconds_per_tick > 0.0)) {
+            return false;
+        }
+        spt = seconds_per_tick;
+        valid = true;
+        return true;
+    }
+    void Destroy() override { valid = false; }
+    void Start() override { running = true; }
+    void Stop() override { running = false; }
+    void Close() override {}
+    void WaitForTick(VorpaThread*) override {}
+    void* Source() override { return &native; }
+    void RefreshTimer(VorpaThread* thread) override
+    {
+        for (int n = pending.exchange(0); n > 0; --n) {
+            Tick(ProgramTime::Elapsed(), thread);
+        }
+    }
+    bool Valid() override { return valid; }
+    void RegisterTimerInput(VorpaEventHandler* queue) override { queue->ListenTo(this); }
+
+    void AddPending(int ticks) { pending += ticks; }
+    // What a worker thread does for a native tick.
+    void TickNow(VorpaThread* thread) { Tick(ProgramTime::Elapsed(), thread); }
+
+private:
+    int native = 0;
+    std::atomic<int> pending{0};
+    bool valid = false;
+};
+
+} // namespace vorpatest
+
+#endif // VORPA_TESTS_TESTTIMER_HPP
