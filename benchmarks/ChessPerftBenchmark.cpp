@@ -3,29 +3,14 @@
 // count the legal moves. perft(5) is 4865609 leaves (promotion to a queen
 // only) and should take at most a second.
 
+#include "ChessPerft.hpp"
 #include "backend/ChessModel.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-
 namespace {
-
-long long Perft(const ChessGame& game, int depth)
-{
-    const std::vector<ChessMove> moves = game.GetLegalMoves();
-    if (depth <= 1) {
-        return depth == 1 ? static_cast<long long>(moves.size()) : 1;
-    }
-    long long leaves = 0;
-    for (const ChessMove& move : moves) {
-        ChessGame next(game);
-        next.Move(move.FromPosition(), move.ToPosition());
-        leaves += Perft(next, depth - 1);
-    }
-    return leaves;
-}
 
 void BM_PerftFromStart(benchmark::State& state)
 {
@@ -33,7 +18,7 @@ void BM_PerftFromStart(benchmark::State& state)
     const ChessGame start;
     long long leaves = 0;
     for (auto _ : state) {
-        leaves = Perft(start, depth);
+        leaves = chesstest::Perft(start, depth);
         benchmark::DoNotOptimize(leaves);
     }
     if (depth == 5 && leaves != 4865609) {

@@ -339,6 +339,19 @@ TEST(History, FastForwardStopsAtAMoveNoLongerLegal)
     EXPECT_EQ(History(game).size(), 4u);
 }
 
+TEST(History, AReplayedMoveNamesThePieceThatMovedThisTime)
+{
+    ChessGame game;
+    Play(game, {"A2A3", "A7A6", "A3A4", "A6A5", "B2B3", "B7B6", "B3B4", "D7D5"});
+    game.RewindHistory(8);
+    // The same squares D7-D5 are now a move of Black's queen.
+    Play(game, {"E2E4", "D7D6", "E4E5", "D6E5", "C2C4", "D8D7", "C4C5"});
+    const int queen = game.GetBoard().GetPieceIndexAt("D7");
+    ASSERT_TRUE(game.FastForwardHistory(1));
+    EXPECT_EQ(game.GetBoard().GetPieceIndexAt("D5"), queen);
+    EXPECT_EQ(History(game)[7].PieceIndexMove(), queen);
+}
+
 TEST(History, CountsBeyondAnyLengthAreLoweredToTheHistory)
 {
     ChessGame game;

@@ -228,19 +228,4 @@ void Play(ChessGame& game, const std::vector<std::string>& moves)
     }
 }
 
-long long Perft(const ChessGame& game, int depth)
-{
-    const std::vector<ChessMove> moves = game.GetLegalMoves();
-    if (depth <= 1) {
-        return depth == 1 ? static_cast<long long>(moves.size()) : 1;
-    }
-    long long leaves = 0;
-    for (const ChessMove& move : moves) {
-        ChessGame next(game);
-        next.Move(move.FromPosition(), move.ToPosition());
-        leaves += Perft(next, depth - 1);
-    }
-    return leaves;
-}
-
 } // namespace chesstest

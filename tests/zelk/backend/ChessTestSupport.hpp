@@ -4,6 +4,7 @@
 // Test-only access to a game's inner state, a position set-up from the
 // usual one-line position notation, and small conversions for comparisons.
 
+#include "ChessPerft.hpp"
 #include "backend/ChessModel.hpp"
 
 #include <string>
@@ -42,8 +43,6 @@ bool HasMove(const ChessGame& game, const std::string& move);
 // Plays moves given as "E2E4" names; each must be accepted.
 void Play(ChessGame& game, const std::vector<std::string>& moves);
 
-// Leaf count at the given depth, through the public interface only.
-long long Perft(const ChessGame& game, int depth);
 
 } // namespace chesstest
 

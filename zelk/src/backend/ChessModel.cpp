@@ -1265,7 +1265,8 @@ bool ChessGame::FastForwardHistory(unsigned int NFORWARD)
         const ChessMove& entry = history[static_cast<std::size_t>(turn + i)];
         all_replayed = copy.Move(entry.FromPosition(), entry.ToPosition());
     }
-    copy.history = history;
+    // The copy's history is the whole list, each replayed entry renewed with
+    // the piece that moved this time.
     *this = copy;
     return all_replayed;
 }
