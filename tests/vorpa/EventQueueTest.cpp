@@ -307,7 +307,9 @@ TEST(SubscriptionTest, SubscribingWhileTheFeedingThreadHoldsTheLockWaits)
 
 // A plain source emits on its own thread while listeners come and go; the
 // list grows and shrinks under the emission. (A listener must outlive any
-// emission that may still reach it, so they all live to the end.)
+// emission that may still reach it, so they all live to the end.) The race
+// this guards against shows reliably under ThreadSanitizer, which make test
+// runs it in.
 TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
 {
     TestSource source;
@@ -372,5 +374,40 @@ TEST(UncreatedQueueDeathTest, WaitingOnAQueueWithoutSourcesFails)
         "Assertion failed : HasSources\\(\\)");
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// Leaves the queue from inside its own notification.
+class LeavingListener : public VorpaEventListener {
+public:
+    explicit LeavingListener(StdEventQueue& q) : queue(q) {}
+    void RespondToEvent(VorpaEvent, VorpaThread*) override
+    {
+        ++heard;
+        StopListeningTo(&queue);
+    }
+    StdEventQueue& queue;
+    int heard = 0;
+};
+
+// Listeners are called after the queue's mutex is released, so one may leave
+// (or join) the queue while it is notified.
+TEST(SubscriptionTest, AListenerMayLeaveTheQueueWhileItIsNotified)
+{
+    TestSource source;
+    StdEventQueue queue("leave");
+    ASSERT_TRUE(queue.Create());
+    queue.ListenTo(&source);
+    LeavingListener leaving(queue);
+    RecordingListener staying;
+    leaving.ListenTo(&queue);
+    staying.ListenTo(&queue);
+    source.Emit(VORPA_EVENT_KEY_DOWN);
+    EXPECT_EQ(leaving.heard, 1);
+    EXPECT_EQ(staying.Count(), 1);
+    EXPECT_EQ(queue.Listeners(), std::vector<VorpaEventListener*>{&staying});
+}
 
 } // namespace

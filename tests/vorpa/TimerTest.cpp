@@ -5,6 +5,7 @@
 #include "Vorpa/ProgramTime.hpp"
 #include "Vorpa/Timer.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -102,3 +103,27 @@ TEST(ProgramTimeTest, ElapsedIsSmallAndPositiveAndNowNeverDecreases)
 }
 
 } // namespace
+
+// A take on one thread while another reads what is untaken: the difference
+// never wraps below zero.
+TEST(TimerCountingTest, TicksPassedNeverWrapsWhileAnotherThreadTakes)
+{
+    vorpatest::ManualTimer timer;
+    ASSERT_TRUE(timer.Create(0.001));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int n = 0; n < 300000; ++n) {
+            timer.TickNow(NOT_A_THREAD);
+            if ((n & 7) == 0) {
+                timer.TakeAllTicks();
+            }
+        }
+        done = true;
+    });
+    std::uint64_t worst = 0;
+    while (!done) {
+        worst = std::max(worst, timer.TicksPassed());
+    }
+    worker.join();
+    EXPECT_LT(worst, 1000000u);
+}

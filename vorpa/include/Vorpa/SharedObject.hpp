@@ -77,6 +77,9 @@ public:
     {
         const auto it = GetListIterator(p);
         if (it != ptrs.end()) {
+            // The object dies once the list is whole again, in case its
+            // destructor reaches this list.
+            PTYPE removed = std::move(*it);
             ptrs.erase(it);
         }
     }
@@ -85,6 +88,7 @@ public:
     void RemoveAll()
     {
         while (!ptrs.empty()) {
+            PTYPE removed = std::move(ptrs.back());
             ptrs.pop_back();
         }
     }

@@ -44,7 +44,8 @@ public:
 
     // Counts pending native ticks.
     void ReadEvents();
-    // Changes the period, counted ticks stay; refuses one not above 0.
+    // Changes the seconds each tick counts for (not the native timer's rate),
+    // counted ticks stay; refuses a value not above 0.
     bool SetSecondsPerTick(double seconds_per_tick);
     // Forgets the ticks not yet taken.
     void ClearTicks();
@@ -62,6 +63,10 @@ protected:
     std::atomic<std::uint64_t> previous_ticks{0};
     std::atomic<std::uint64_t> current_ticks{0};
     std::atomic<bool> running{false};
+
+private:
+    std::uint64_t UntakenTicks() const;
+    std::uint64_t TakeTicks();
 };
 
 #endif // VORPA_TIMER_HPP

@@ -211,14 +211,16 @@ void VorpaEventHandler::InsertEventFront(VorpaEvent e, VorpaThread* thread)
     }
 }
 
+// Without the caller's identity (a source stops broadcasting on whatever
+// thread destroys it) the lock is taken untracked, as for subscriptions.
 void VorpaEventHandler::ListenTo(VorpaEventSource* s)
 {
-    ListenTo(s, MAIN_THREAD);
+    ListenTo(s, NOT_A_THREAD);
 }
 
 void VorpaEventHandler::StopListeningTo(VorpaEventSource* s)
 {
-    StopListeningTo(s, MAIN_THREAD);
+    StopListeningTo(s, NOT_A_THREAD);
 }
 
 void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread* t)

@@ -31,32 +31,48 @@ std::uint64_t VorpaTimer::Count()
     return current_ticks;
 }
 
+// The mark is read before the count: a take on another thread only ever
+// moves the mark up to a count already reached, so the difference cannot wrap.
+std::uint64_t VorpaTimer::UntakenTicks() const
+{
+    const std::uint64_t mark = previous_ticks;
+    return current_ticks - mark;
+}
+
+// Moves the mark to the count as one step, so two takers never count a tick
+// twice nor move the mark backwards.
+std::uint64_t VorpaTimer::TakeTicks()
+{
+    std::uint64_t mark = previous_ticks;
+    std::uint64_t now = current_ticks;
+    while (!previous_ticks.compare_exchange_weak(mark, now)) {
+        now = current_ticks;
+    }
+    return now - mark;
+}
+
 std::uint64_t VorpaTimer::TicksPassed()
 {
     RefreshTimer(MAIN_THREAD);
-    return current_ticks - previous_ticks;
+    return UntakenTicks();
 }
 
 double VorpaTimer::TimePassed()
 {
     RefreshTimer(MAIN_THREAD);
-    return static_cast<double>(current_ticks - previous_ticks) * spt;
+    return static_cast<double>(UntakenTicks()) * spt;
 }
 
 std::int32_t VorpaTimer::TakeAllTicks()
 {
     RefreshTimer(MAIN_THREAD);
-    const std::uint64_t now = current_ticks;
-    const std::uint64_t passed = now - previous_ticks.exchange(now);
-    return static_cast<std::int32_t>(passed);
+    return static_cast<std::int32_t>(TakeTicks());
 }
 
 double VorpaTimer::TakeAllTime()
 {
     RefreshTimer(MAIN_THREAD);
-    const std::uint64_t now = current_ticks;
-    const std::uint64_t passed = now - previous_ticks.exchange(now);
-    return static_cast<double>(passed) * spt;
+    return static_cast<double>(TakeTicks()) * spt;
 }
 
 void VorpaTimer::ReadEvents()
