@@ -18,7 +18,7 @@ public:
 
     bool Create(double seconds_per_tick) override
     {
-        if (!(seconds_per_tick > 0.0)) {
+        if (refuse_creation || !(seconds_per_tick > 0.0)) {
             return false;
         }
         spt = seconds_per_tick;
@@ -41,6 +41,8 @@ public:
     void RegisterTimerInput(VorpaEventHandler* queue) override { queue->ListenTo(this); }
 
     void AddPending(int ticks) { pending += ticks; }
+    // Stands for a native timer that cannot be made: Create fails.
+    bool refuse_creation = false;
     // What a worker thread does for a native tick.
     void TickNow(VorpaThread* thread) { Tick(ProgramTime::Elapsed(), thread); }
 

@@ -454,7 +454,9 @@ VorpaGraphicsContext* TestWindowManager::PrivateCreateWindow(std::string objname
     if (fail_creation) {
         return nullptr;
     }
-    return new TestWindow(std::move(objname), width, height, flags);
+    auto window = std::make_unique<TestWindow>(std::move(objname), width, height, flags);
+    window->system = parent_system;
+    return window.release();
 }
 
 int TestWindowManager::PrivateGiveWindowFocus(int window_eid)

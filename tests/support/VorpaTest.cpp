@@ -13,12 +13,17 @@ namespace vorpatest {
 
 void PrepareFatalChild()
 {
+    JoinOutputToErrorStream();
+    std::atexit([] { std::_Exit(kExitHandlerStatus); });
+}
+
+void JoinOutputToErrorStream()
+{
     std::cout.flush();
     std::fflush(stdout);
     if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         std::perror("dup2");
     }
-    std::atexit([] { std::_Exit(kExitHandlerStatus); });
 }
 
 std::string RegexEscape(const std::string& text)

@@ -19,6 +19,10 @@ namespace vorpatest {
 // fatal failure did not end the process at once.
 void PrepareFatalChild();
 
+// For the child of an exit test that reads what the log writes: standard
+// output joins standard error, which GoogleTest reads.
+void JoinOutputToErrorStream();
+
 constexpr int kExitHandlerStatus = 42;
 
 // Escapes a literal text for use in a death-test regular expression.

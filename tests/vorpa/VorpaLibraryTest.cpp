@@ -38,7 +38,9 @@ TEST(VorpaLibraryTest, StaticRegistrationSurvivesTheStaticArchive)
     vorpatest::LogCapture log;
     VorpaSystem* first = VorpaLibrary::System("TestDriver");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(log.Text(), "Failed to find TestDriver driver in library system map. Attempting creation.\n");
+    // The system's own creation line follows.
+    EXPECT_EQ(vorpatest::LinesOf(log.Text()).front(),
+              "Failed to find TestDriver driver in library system map. Attempting creation.");
     log.Clear();
     EXPECT_EQ(VorpaLibrary::System("TestDriver"), first);
     EXPECT_EQ(log.Text(), "");
@@ -56,7 +58,8 @@ TEST(VorpaLibraryTest, ShutdownDeletesSystemsInNameOrderAndForgetsRegistrations)
     DestroyedSystems().clear();
     testing::internal::CaptureStdout();
     VorpaLibrary::ShutdownVorpa();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "**** SHUTDOWN VORPA ******\n");
+    // The systems' own shutdown lines follow the banner.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("**** SHUTDOWN VORPA ******\n", 0), 0u);
     EXPECT_EQ(DestroyedSystems(), (std::vector<std::string>{"Other", "TestDriver"}));
     EXPECT_EQ(VorpaLibrary::System("Any"), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/System.hpp"
 #include "StdEventQueue.hpp"
+#include "TestSystem.hpp"
 #include "TestWindow.hpp"
 #include "VorpaTest.hpp"
 
@@ -21,8 +22,9 @@ using vorpatest::TestWindowManager;
 
 namespace {
 
-// Only the system queue of a system is needed here.
-class QueueSystem : public VorpaSystem {
+// Only the system queue of a system is needed here: a test system that
+// borrows the fixture's queue (it does not own it).
+class QueueSystem : public vorpatest::TestSystem {
 public:
     explicit QueueSystem(VorpaEventHandler* queue) { system_queue = queue; }
 };

@@ -4,7 +4,7 @@
 // Everything here is inline, so that a program using it needs no symbol of
 // the driver's own source.
 
-#include "Vorpa/System.hpp"
+#include "TestSystem.hpp"
 
 #include <string>
 #include <utility>
@@ -17,9 +17,9 @@ inline std::vector<std::string>& DestroyedSystems()
     return destroyed;
 }
 
-class RecordingSystem : public VorpaSystem {
+class RecordingSystem : public vorpatest::TestSystem {
 public:
-    explicit RecordingSystem(std::string system_name) : name(std::move(system_name)) {}
+    explicit RecordingSystem(std::string system_name) : TestSystem(system_name), name(std::move(system_name)) {}
     ~RecordingSystem() override { DestroyedSystems().push_back(name); }
 
     std::string name;
