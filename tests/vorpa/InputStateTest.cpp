@@ -21,6 +21,9 @@ using vorpatest::TestSource;
 namespace {
 
 constexpr double kTick = 1.0 / 60;
+// Exact in float, unlike kTick: two of these ticks add up to the double-click
+// time itself, not to a hair more.
+constexpr double kQuarterTick = 0.25;
 
 // ------------------------------------------------------- the whole state
 
@@ -101,11 +104,14 @@ Step Repeat(int times, VorpaEvent event)
 struct Sequence {
     std::string name;
     std::vector<Step> steps;
+    // Changes the start state before the first step; none when empty.
+    std::function<void()> arrange = {};
 };
 
 // Each sequence starts from the reset state with the input timer set (one
 // tick every 1/60 s) and joystick slot 0 installed with 16 buttons; slot 1
-// is plugged in but not installed.
+// is plugged in but not installed. A sequence's arrangement then changes
+// that start, and the untouched probe compares with the arranged state.
 class InputStateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -126,6 +132,9 @@ protected:
     void Run(const Sequence& sequence)
     {
         SetUp();
+        if (sequence.arrange) {
+            sequence.arrange();
+        }
         at_rest = Snapshot();
         SCOPED_TRACE(sequence.name);
         int number = 0;
@@ -163,6 +172,7 @@ TEST_F(InputStateTest, EventSequencesLeaveTheirStates)
     const VorpaJoystickData& js = joysticks[0];
     const VorpaEvent key_char = EventOfType(VORPA_EVENT_KEY_CHAR);
     const VorpaEvent expose = EventOfType(VORPA_EVENT_DISPLAY_EXPOSE);
+    const auto quarter_ticks = [this] { ASSERT_TRUE(timer.Create(kQuarterTick)); };
 
     const std::vector<Sequence> sequences = {
         {"the life of a key",
@@ -185,11 +195,43 @@ TEST_F(InputStateTest, EventSequencesLeaveTheirStates)
           {expose, {KeyIs("A", A, HELD)}}}},
         {"a press 30 input-timer ticks after the last is a plain press",
          {{KeyDown(A), {}}, {KeyUp(A), {}}, Repeat(30, Tick()), {KeyDown(A), {KeyIs("A", A, PRESS)}}}},
+        {"a key pressed again exactly the double-click time later is pressed, not double-pressed",
+         {{KeyDown(A), {}},
+          {KeyUp(A), {}},
+          {Tick(), {Is("since A", a_since, kQuarterTick)}},
+          {KeyDown(A), {KeyIs("A", A, DBLCLICK)}},
+          {KeyUp(A), {}},
+          {Tick(), {Is("since A", a_since, 2 * kQuarterTick)}, 2},
+          {KeyDown(A), {KeyIs("A", A, PRESS)}}},
+         quarter_ticks},
+        {"a mouse button pressed again exactly the double-click time later is pressed, not double-pressed",
+         {{MouseDown(1), {}},
+          {MouseUp(1), {}},
+          {Tick(), {}},
+          {MouseDown(1), {Is("press", mouse_press, 1), Is("double", mouse_dblclick, 1)}},
+          {MouseUp(1), {}},
+          {Tick(), {Is("since", since_last_mspress[0], 2 * kQuarterTick)}, 2},
+          {MouseDown(1), {Is("press", mouse_press, 1), Is("double", mouse_dblclick, 0)}}},
+         quarter_ticks},
+        {"a joystick button pressed again exactly the double-click time later is pressed, not double-pressed",
+         {{JoyDown(0, 3), {}},
+          {JoyUp(0, 3), {}},
+          {Tick(), {}},
+          {JoyDown(0, 3), {Is("button 3", js.buttonstates[3], DBLCLICK)}},
+          {JoyUp(0, 3), {}},
+          {Tick(), {Is("since", js.since_last_jspress[3], 2 * kQuarterTick)}, 2},
+          {JoyDown(0, 3), {Is("button 3", js.buttonstates[3], PRESS)}}},
+         quarter_ticks},
         {"ticks of another timer do not age the press timers",
          {{KeyDown(A), {}},
           {KeyUp(A), {}},
           Repeat(60, OtherTick()),
           {KeyDown(A), {KeyIs("A", A, DBLCLICK), Is("held A", a_held, 0)}}}},
+        {"without an input timer no tick ages the press timers",
+         {{Tick(), {Untouched()}},
+          {KeyDown(A), {}},
+          {Tick(), {KeyIs("A", A, HELD), Is("held A", a_held, 0), Is("since A", a_since, 0)}}},
+         [] { ResetInputState(); }},
         {"left shift sets the computed keys, which then age like keys",
          {{KeyDown(VORPA_KEY_LSHIFT),
            {KeyIs("ANY_SHIFT", VORPA_KEY_ANY_SHIFT, PRESS | OPEN), KeyIs("NO_SHIFT", VORPA_KEY_NO_SHIFT, 22),
@@ -200,7 +242,10 @@ TEST_F(InputStateTest, EventSequencesLeaveTheirStates)
             KeyIs("ONLY_SHIFT", VORPA_KEY_ONLY_SHIFT, HELD),
             Is("held ANY_SHIFT", key_held_duration[VORPA_KEY_ANY_SHIFT], kTick)}},
           {KeyDown(VORPA_KEY_RSHIFT), {KeyIs("ANY_SHIFT", VORPA_KEY_ANY_SHIFT, HELD | PRESS)}},
-          {KeyUp(VORPA_KEY_LSHIFT), {KeyIs("ANY_SHIFT", VORPA_KEY_ANY_SHIFT, RELEASE | HELD)}}}},
+          {KeyUp(VORPA_KEY_LSHIFT), {KeyIs("ANY_SHIFT", VORPA_KEY_ANY_SHIFT, RELEASE | HELD)}},
+          {Tick(),
+           {KeyIs("ANY_SHIFT", VORPA_KEY_ANY_SHIFT, RELEASE | HELD),
+            Is("held ANY_SHIFT", key_held_duration[VORPA_KEY_ANY_SHIFT], kTick)}}}},
         {"a double click reads as pressed for one event and as double-clicked for two",
          {{MouseDown(1), {}},
           {MouseUp(1), {Is("release", mouse_release, 1), Is("down", mouse_down, 0)}},
@@ -213,6 +258,11 @@ TEST_F(InputStateTest, EventSequencesLeaveTheirStates)
             Is("held time", msbtn_held_duration[0], 2 * kTick), Is("since", since_last_mspress[0], 2 * kTick)}},
           {MouseUp(1), {Is("release", mouse_release, 1), Is("held", mouse_held, 0), Is("down", mouse_down, 0)}},
           {expose, {Is("release", mouse_release, 0), Is("open", mouse_open, -1)}}}},
+        {"releasing a double-clicked button at once ends the double click",
+         {{MouseDown(1), {}},
+          {MouseUp(1), {}},
+          {MouseDown(1), {Is("double", mouse_dblclick, 1)}},
+          {MouseUp(1), {Is("double", mouse_dblclick, 0), Is("release", mouse_release, 1)}}}},
         {"button 8 pressed twice quickly sets bit 7",
          {{MouseDown(8), {}}, {MouseUp(8), {}}, {MouseDown(8), {Is("double", mouse_dblclick, 128)}}}},
         {"each button has its own press timer",
@@ -240,6 +290,12 @@ TEST_F(InputStateTest, EventSequencesLeaveTheirStates)
           Repeat(28, Tick()),
           {JoyDown(0, 3), {Is("button 3", js.buttonstates[3], DBLCLICK)}},
           {JoyAxis(0, 7, 3, 0.25f), {Is("axis 7/3", js.axes[7][3], 0.25)}}}},
+        {"the buttons of an unplugged joystick neither age nor count ticks",
+         {{JoyDown(0, 3), {Is("button 3", js.buttonstates[3], PRESS), Is("since", js.since_last_jspress[3], 0)}},
+          {Tick(),
+           {Is("button 3", js.buttonstates[3], PRESS), Is("since", js.since_last_jspress[3], 0),
+            Is("held", js.button_held_duration[3], 0)}}},
+         [] { joysticks[0].pluggedin = false; }},
         {"codes outside the tables change nothing",
          {{KeyDown(-1), {Untouched()}},
           {KeyDown(VORPA_KEY_MAX), {Untouched()}},

@@ -206,6 +206,12 @@ extern VorpaTimer* input_timer;
 extern std::array<VorpaJoystickData, VORPA_JOYSTICK_SLOTS> joysticks;
 extern std::int32_t num_joysticks;
 
+// The backend may report more joysticks, or more buttons on one, than the
+// tables hold: every reader loops up to these bounds, never up to the raw
+// counts.
+int InstalledJoystickSlots();
+int JoystickButtonCount(const VorpaJoystickData& joystick);
+
 // Recomputes the computed keys 227-239 from the modifier keys.
 void UpdateModKeys();
 

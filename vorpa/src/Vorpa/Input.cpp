@@ -128,10 +128,8 @@ bool FindPressedMouseButton(Input* found)
 
 bool FindPressedJoystickButton(Input* found)
 {
-    const int slots = std::clamp(num_joysticks, 0, VORPA_JOYSTICK_SLOTS);
-    for (int slot = 0; slot < slots; ++slot) {
-        const int buttons = std::clamp(joysticks[slot].num_buttons, 0, VORPA_JOYSTICK_BUTTONS);
-        for (int btn = 0; btn < buttons; ++btn) {
+    for (int slot = 0; slot < InstalledJoystickSlots(); ++slot) {
+        for (int btn = 0; btn < JoystickButtonCount(joysticks[slot]); ++btn) {
             if (js_press(slot, btn)) {
                 *found = Input(static_cast<INPUTSRC>(JS1 + slot), PRESS, btn);
                 return true;

@@ -45,20 +45,9 @@ bool IsMouseButton(std::uint32_t button)
     return button >= 1 && button <= VORPA_MOUSE_BUTTON_SLOTS;
 }
 
-// The backend may report more joysticks than the table has slots.
-int InstalledJoystickSlots()
-{
-    return std::clamp(num_joysticks, 0, VORPA_JOYSTICK_SLOTS);
-}
-
 bool IsInstalledSlot(int nid)
 {
     return nid >= 0 && nid < InstalledJoystickSlots();
-}
-
-int ButtonsOf(const VorpaJoystickData& joystick)
-{
-    return std::clamp(joystick.num_buttons, 0, VORPA_JOYSTICK_BUTTONS);
 }
 
 template <class Visit>
@@ -69,7 +58,7 @@ void ForEachLiveJoystickButton(Visit visit)
         if (!joystick.pluggedin) {
             continue;
         }
-        for (int button = 0; button < ButtonsOf(joystick); ++button) {
+        for (int button = 0; button < JoystickButtonCount(joystick); ++button) {
             visit(joystick, button);
         }
     }
@@ -109,9 +98,16 @@ int Aged(int state)
     return state;
 }
 
+// Keys, mouse buttons and joystick buttons share this one rule. Strictly
+// less: a press exactly the double-click time after the last is a new press.
+bool IsDoublePress(float since_last_press)
+{
+    return since_last_press < double_click_duration;
+}
+
 INPUTSTATE PressOrDouble(float since_last_press)
 {
-    return since_last_press < double_click_duration ? DBLCLICK : PRESS;
+    return IsDoublePress(since_last_press) ? DBLCLICK : PRESS;
 }
 
 void AgeKeys()
@@ -205,7 +201,7 @@ void HandleMouseButtonDown(const MOUSE_EVENT_DATA& mouse)
     const int slot = static_cast<int>(mouse.button) - 1;
     const std::uint32_t flag = 1u << slot;
     SetBits(mouse_press, flag);
-    if (since_last_mspress[slot] < double_click_duration) {
+    if (IsDoublePress(since_last_mspress[slot])) {
         SetBits(mouse_dblclick, flag);
     }
     since_last_mspress[slot] = 0.0f;
@@ -294,6 +290,16 @@ void HandleMouseOnDisplay(const MOUSE_EVENT_DATA& mouse, bool on)
 }
 
 } // namespace
+
+int InstalledJoystickSlots()
+{
+    return std::clamp(num_joysticks, 0, VORPA_JOYSTICK_SLOTS);
+}
+
+int JoystickButtonCount(const VorpaJoystickData& joystick)
+{
+    return std::clamp(joystick.num_buttons, 0, VORPA_JOYSTICK_BUTTONS);
+}
 
 void UpdateModKeys()
 {
