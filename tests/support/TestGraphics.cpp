@@ -238,12 +238,20 @@ TransformBase* RecordingTransformer::CreateProjectionTransform()
 
 void RecordingTransformer::SetViewTransform(TransformBase* transform)
 {
+    if (transform == nullptr) {
+        given_no_matrix = true;
+        return;
+    }
     TestMatrix::current_view.Copy(transform);
     views_set.push_back(TestMatrix::current_view.Get());
 }
 
 void RecordingTransformer::SetProjectionTransform(TransformBase* transform)
 {
+    if (transform == nullptr) {
+        given_no_matrix = true;
+        return;
+    }
     TestMatrix::current_projection.Copy(transform);
     projections_set.push_back(TestMatrix::current_projection.Get());
 }
@@ -258,8 +266,10 @@ TestImage::TestImage(std::string name, int width, int height)
     ++live;
 }
 
+// As a backend image does: its registered sub-images go with it.
 TestImage::~TestImage()
 {
+    TestImage::Free();
     --live;
 }
 

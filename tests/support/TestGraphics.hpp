@@ -67,10 +67,16 @@ public:
 
     std::size_t ViewDepth() const { return view_stack.size(); }
     std::size_t ProjectionDepth() const { return proj_stack.size(); }
+    // Whether the top entry holds no matrix; the stack must not be empty.
+    bool ViewTopEmpty() const { return view_stack.top().Empty(); }
+    bool ProjectionTopEmpty() const { return proj_stack.top().Empty(); }
     TestMatrix::Values ViewTop() const { return MatrixOf(view_stack.top()); }
+    TestMatrix::Values ProjectionTop() const { return MatrixOf(proj_stack.top()); }
 
     std::vector<TestMatrix::Values> views_set;
     std::vector<TestMatrix::Values> projections_set;
+    // Set when a null matrix was to be made current; nothing is recorded then.
+    bool given_no_matrix = false;
 
 protected:
     TransformBase* CreateIdentityTransform() override;
@@ -84,7 +90,8 @@ private:
 };
 
 // An image without pixels of its own that records its clipping calls as
-// "set x,y,w,h" and "reset".
+// "set x,y,w,h" and "reset". Like a backend image, it frees its registered
+// sub-images when it is freed or destroyed.
 class TestImage : public VorpaImage {
 public:
     explicit TestImage(std::string name, int width = 0, int height = 0);

@@ -308,6 +308,64 @@ TEST_F(Window, DrawingTargetStack)
                                       "SetDrawingTarget(TestWindow::backbuffer)"}));
 }
 
+// The pop belongs to the freed image's push: it must not bring the freed image
+// back, nor undo the push beneath it.
+TEST_F(Window, AFreedStackedTargetIsNeverMadeCurrentAgain)
+{
+    VorpaImage* back = win.GetBackBuffer();
+    VorpaImage* lower = win.CreateImage(4, 4, MEMORY_IMAGE, "lower");
+    VorpaImage* upper = win.CreateImage(4, 4, MEMORY_IMAGE, "upper");
+    win.PushDrawingTarget(lower);
+    win.PushDrawingTarget(upper);
+    win.ClearCalls();
+
+    win.FreeImage(lower);
+    EXPECT_EQ(win.GetDrawingTarget(), upper);
+    win.PopDrawingTarget();
+    EXPECT_EQ(win.GetDrawingTarget(), back);
+    win.PopDrawingTarget();
+    EXPECT_EQ(win.GetDrawingTarget(), back);
+    EXPECT_EQ(win.TargetStackDepth(), 0u);
+    EXPECT_EQ(win.CallTexts(), Calls{"SetDrawingTarget(TestWindow::backbuffer)"});
+}
+
+TEST_F(Window, FreeingTheCurrentTargetFallsBackToTheOneBeneath)
+{
+    auto* lower = static_cast<TestImage*>(win.CreateImage(40, 40, MEMORY_IMAGE, "lower"));
+    VorpaImage* upper = win.CreateImage(40, 40, MEMORY_IMAGE, "upper");
+    TestImage img("img", 10, 10);
+    win.PushDrawingTarget(lower);
+    win.PushDrawingTarget(upper);
+    win.ClearCalls();
+
+    win.FreeImage(upper);
+    EXPECT_EQ(win.GetDrawingTarget(), lower);
+    win.DrawImageCenter(&img, Rectangle(0, 0, 20, 20), DRAW_NORMAL);
+    EXPECT_EQ(lower->clip_calls, (Calls{"set 0,0,20,20", "reset"}));
+
+    // The pop of the freed image's push leaves the lower target in place.
+    win.PopDrawingTarget();
+    EXPECT_EQ(win.GetDrawingTarget(), lower);
+    EXPECT_EQ(win.CallTexts(), (Calls{"SetDrawingTarget(lower)", "Draw(img,5f,5f,0)"}));
+}
+
+// A registered sub-image is freed with its parent, so it stops being a target
+// as well.
+TEST_F(Window, FreeingAnImageAlsoRetiresItsSubImagesAsTargets)
+{
+    VorpaImage* sheet = win.CreateImage(16, 16, MEMORY_IMAGE, "sheet");
+    VorpaImage* tile = win.CreateSubImage(sheet, 0, 0, 8, 8, "tile");
+    ASSERT_TRUE(static_cast<TestImage*>(sheet)->HasChild(tile));
+    win.PushDrawingTarget(tile);
+    win.ClearCalls();
+
+    win.FreeImage(sheet);
+    EXPECT_EQ(win.GetDrawingTarget(), win.GetBackBuffer());
+    win.PopDrawingTarget();
+    EXPECT_EQ(win.TargetStackDepth(), 0u);
+    EXPECT_EQ(win.CallTexts(), Calls{"SetDrawingTarget(TestWindow::backbuffer)"});
+}
+
 TEST_F(Window, FreesOnlyTheImagesItOwns)
 {
     const int before = TestImage::Live();
@@ -438,8 +496,9 @@ TEST_F(Window, MouseOperationsReachThePointerManager)
     manager->refuse_creation = false;
     TestImage picture("picture", 8, 8);
     EXPECT_TRUE(win.SetCustomPointer(MousePointerInfo(POINTER_CUSTOM, &picture, 0, 0, false)));
+    // Selecting the current pointer again shows it once more.
     win.ReAcquireMouse();
-    EXPECT_EQ(manager->shown.back(), "system BUSY");
+    EXPECT_EQ(manager->shown, (Calls{"system NORMAL", "system BUSY", "system BUSY"}));
     win.ReleaseMousePointer(&owner);
     EXPECT_EQ(manager->shown.back(), "system NORMAL");
 }

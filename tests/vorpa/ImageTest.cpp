@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using vorpatest::LogCapture;
 using vorpatest::TestImage;
@@ -13,6 +16,30 @@ using vorpatest::TestImage;
 namespace {
 
 using Calls = std::vector<std::string>;
+
+// A backend image that leaves its registered sub-images alive when it dies.
+class LooseImage : public VorpaImage {
+public:
+    explicit LooseImage(std::string name) : VorpaImage("LooseImage", std::move(name)) {}
+
+    void Adopt(VorpaImage* child) { AddChild(child); }
+
+    VorpaImage* Clone(VorpaGraphicsContext* /*parent_window*/, std::string /*iname*/) override { return nullptr; }
+    VorpaImage* CreateSubBitmap(int /*x*/, int /*y*/, int /*width*/, int /*height*/, std::string /*iname*/) override
+    {
+        return nullptr;
+    }
+    bool Allocate(int /*width*/, int /*height*/, IMAGE_TYPE /*type*/) override { return false; }
+    bool Load(std::string /*file*/, IMAGE_TYPE /*type*/) override { return false; }
+    bool Save(std::string /*filepath*/, std::string /*extension*/) override { return false; }
+    bool Valid() override { return false; }
+    void Free() override {}
+    VorpaColor GetPixel(int /*x*/, int /*y*/) override { return VorpaColor(); }
+
+protected:
+    void SetClippingRectangle(Rectangle /*r*/) override {}
+    void ResetClippingRectangle() override {}
+};
 
 } // namespace
 
@@ -82,6 +109,28 @@ TEST(VorpaImage, FreeingAParentDeletesItsChildren)
     EXPECT_EQ(parent.ChildCount(), 0u);
     EXPECT_NE(log.Text().find("first"), std::string::npos);
     EXPECT_NE(log.Text().find("second"), std::string::npos);
+}
+
+TEST(VorpaImage, DestroyingAParentDeletesItsChildren)
+{
+    LogCapture log;
+    auto parent = std::make_unique<TestImage>("parent", 64, 64);
+    CreateSubImage(parent.get(), 0, 0, 8, 8, "first");
+    log.Clear();
+    parent.reset();
+    EXPECT_NE(log.Text().find("first"), std::string::npos);
+}
+
+// The child is destroyed after its parent: it must not reach back into it.
+TEST(VorpaImage, AChildOutlivingItsParentForgetsIt)
+{
+    LogCapture log;
+    TestImage child("child", 2, 2);
+    auto parent = std::make_unique<LooseImage>("parent");
+    parent->Adopt(&child);
+    ASSERT_EQ(child.Parent(), parent.get());
+    parent.reset();
+    EXPECT_EQ(child.Parent(), nullptr);
 }
 
 TEST(VorpaImage, DestroyedChildLeavesItsParentsSet)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using vorpatest::LogCapture;
@@ -28,6 +29,48 @@ public:
         mouse_owners.clear();
         current_pointer = nullptr;
     }
+};
+
+// Writes "free <name>" and "delete <name>" to a trace that outlives it.
+class TracedPointer : public MousePointer {
+public:
+    TracedPointer(std::string pointer_name, std::vector<std::string>* pointer_trace)
+        : name(std::move(pointer_name)), trace(pointer_trace)
+    {
+    }
+    ~TracedPointer() override { trace->push_back("delete " + name); }
+
+    bool Create(MousePointerInfo /*info*/) override { return true; }
+    void Free() override { trace->push_back("free " + name); }
+    bool Valid() override { return true; }
+
+private:
+    std::string name;
+    std::vector<std::string>* trace;
+};
+
+// Makes traced pointers named after the focus point they were made for.
+class TracingManager : public TestMousePointerManager {
+public:
+    TracingManager(VorpaGraphicsContext* window, std::vector<std::string>* pointer_trace)
+        : TestMousePointerManager(window), trace(pointer_trace)
+    {
+    }
+
+    // Leaves a pointer in the custom set's spare entry, which stands for no
+    // type.
+    void FillSpareEntry() { custom_pointer_set[kBeyond] = new TracedPointer("spare", trace); }
+
+    static constexpr MOUSE_POINTER_TYPE kBeyond = static_cast<MOUSE_POINTER_TYPE>(NUM_POINTERS + 1);
+
+protected:
+    MousePointer* CreateMousePointer(MousePointerInfo info) override
+    {
+        return new TracedPointer(std::to_string(info.alignx), trace);
+    }
+
+private:
+    std::vector<std::string>* trace;
 };
 
 class Pointers : public ::testing::Test {
@@ -188,6 +231,36 @@ TEST_F(Pointers, AFailedReplacementKeepsTheOldPointer)
     EXPECT_EQ(kept->GetInfo().alignx, 3);
 }
 
+// The replaced pointer gives up its native cursor before it is deleted, as
+// every pointer of a set does.
+TEST_F(Pointers, AReplacedCustomPointerIsFreedThenDeleted)
+{
+    std::vector<std::string> trace;
+    {
+        TracingManager traced(&window, &trace);
+        TestImage picture("picture", 16, 16);
+        ASSERT_TRUE(traced.SetCustomPointer(MousePointerInfo(POINTER_EDIT, &picture, 1, 0, false)));
+        ASSERT_TRUE(traced.SetCustomPointer(MousePointerInfo(POINTER_EDIT, &picture, 2, 0, false)));
+        EXPECT_EQ(trace, (std::vector<std::string>{"free 1", "delete 1"}));
+        trace.clear();
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"free 2", "delete 2"}));
+}
+
+// A type outside the twelve is refused before any set is looked at.
+TEST_F(Pointers, AcquiringATypeBeyondTheSetTouchesNoEntry)
+{
+    std::vector<std::string> trace;
+    {
+        TracingManager traced(&window, &trace);
+        traced.FillSpareEntry();
+        EXPECT_FALSE(traced.AcquireMousePointer(&a, TracingManager::kBeyond, false));
+        EXPECT_TRUE(trace.empty());
+        EXPECT_EQ(traced.Owners(), Owners{&traced});
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"free spare", "delete spare"}));
+}
+
 TEST_F(Pointers, ReAcquireWithoutACurrentPointerShowsNothing)
 {
     OwnerlessManager bare(&window);
@@ -217,6 +290,12 @@ TEST(PointerChecks, DebugAssertionsNameTheirExpression)
         TestWindow window("w", 0, 0);
         TestMousePointerManager manager(&window);
         manager.SetCustomPointer(MousePointerInfo(NUM_POINTERS, nullptr, 0, 0, false));
+    }, "Assertion failed : ptype != NUM_POINTERS ");
+    VORPA_EXPECT_FATAL({
+        TestWindow window("w", 0, 0);
+        TestMousePointerManager manager(&window);
+        int a = 0;
+        manager.AcquireMousePointer(&a, NUM_POINTERS, false);
     }, "Assertion failed : ptype != NUM_POINTERS ");
     VORPA_EXPECT_FATAL({
         TestWindow window("w", 0, 0);

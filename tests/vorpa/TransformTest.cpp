@@ -148,6 +148,24 @@ TEST(Transformer, PopOfAnEmptyStackIsChecked)
                        "Assertion failed : !proj_stack.empty\\(\\)");
 }
 
+TEST(Transformer, AnEmptyTransformIsChecked)
+{
+    VORPA_EXPECT_FATAL({
+        RecordingTransformer tr;
+        tr.ResetTransformStack(nullptr);
+        tr.SetViewTransform(Transform());
+    }, "Assertion failed : !t.Empty\\(\\)");
+    VORPA_EXPECT_FATAL({
+        RecordingTransformer tr;
+        tr.ResetTransformStack(nullptr);
+        tr.SetProjectionTransform(Transform());
+    }, "Assertion failed : !t.Empty\\(\\)");
+    VORPA_EXPECT_FATAL({ RecordingTransformer tr; tr.PushViewTransform(Transform()); },
+                       "Assertion failed : !t.Empty\\(\\)");
+    VORPA_EXPECT_FATAL({ RecordingTransformer tr; tr.PushProjectionTransform(Transform()); },
+                       "Assertion failed : !t.Empty\\(\\)");
+}
+
 #else
 
 TEST(Transformer, ReleasePopOfAnEmptyStackDoesNothing)
@@ -159,6 +177,31 @@ TEST(Transformer, ReleasePopOfAnEmptyStackDoesNothing)
     EXPECT_EQ(tr.ViewDepth(), 0u);
     EXPECT_TRUE(tr.views_set.empty());
     EXPECT_TRUE(tr.projections_set.empty());
+}
+
+// The backend must never be handed a missing matrix, nor a stack hold one.
+TEST(Transformer, ReleaseEmptyTransformsLeaveTheStacksAlone)
+{
+    RecordingTransformer tr;
+    tr.ResetTransformStack(nullptr);
+    tr.PushViewTransform(Moved(2.0));
+    tr.PushProjectionTransform(Scaled(0.5));
+    tr.views_set.clear();
+    tr.projections_set.clear();
+
+    tr.SetViewTransform(Transform());
+    tr.SetProjectionTransform(Transform());
+    tr.PushViewTransform(Transform());
+    tr.PushProjectionTransform(Transform());
+    EXPECT_FALSE(tr.given_no_matrix);
+    EXPECT_TRUE(tr.views_set.empty());
+    EXPECT_TRUE(tr.projections_set.empty());
+    ASSERT_EQ(tr.ViewDepth(), 2u);
+    ASSERT_EQ(tr.ProjectionDepth(), 2u);
+    ASSERT_FALSE(tr.ViewTopEmpty());
+    ASSERT_FALSE(tr.ProjectionTopEmpty());
+    EXPECT_EQ(tr.ViewTop(), MatrixOf(Moved(2.0)));
+    EXPECT_EQ(tr.ProjectionTop(), MatrixOf(Scaled(0.5)));
 }
 
 #endif

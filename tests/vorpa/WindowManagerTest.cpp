@@ -198,6 +198,21 @@ TEST_F(Windows, FocusFollowsSwitchInAndOut)
     EXPECT_EQ(manager.focus_requests, std::vector<int>{Id(second)});
 }
 
+// The backend's thread may report a focus change for a window that the owning
+// thread has already destroyed: the freed window must not be read.
+TEST_F(Windows, LateFocusChangesOfADestroyedWindowAreDropped)
+{
+    VorpaGraphicsContext* kept = manager.CreateWindow("kept", 8, 8, 0);
+    VorpaGraphicsContext* gone = manager.CreateWindow("gone", 8, 8, 0);
+    manager.DestroyWindow(Id(gone));
+
+    manager.SwitchIn(gone);
+    EXPECT_EQ(manager.GetActiveWindow(), nullptr);
+    manager.SwitchIn(kept);
+    manager.SwitchOut(gone);
+    EXPECT_EQ(manager.GetActiveWindow(), kept);
+}
+
 namespace {
 
 // Asks the manager about itself while it is being deleted, as the backend's

@@ -203,8 +203,10 @@ public:
     void DrawStretchedRegion(VorpaImage* img, Rectangle src, Rectangle dest, int flags);
     void DrawStretched(VorpaImage* img, Rectangle dest, int flags);
     void DrawImageStretch(VorpaImage* img, Rectangle dest, int flags);
-    // The image lies centred in dest and nothing of it is drawn outside:
-    // unscaled, scaled to fit inside, or scaled to cover dest.
+    // The image lies centred in dest: unscaled, scaled to fit inside, or
+    // scaled to cover dest. The drawing target is clipped to dest, but a clip
+    // is in the target's pixels while dest is in drawing coordinates, so the
+    // clip keeps the image within dest only under an identity view transform.
     void DrawImageCenter(VorpaImage* img, Rectangle dest, int flags);
     void DrawImageFit(VorpaImage* img, Rectangle dest, int flags);
     void DrawImageCover(VorpaImage* img, Rectangle dest, int flags);

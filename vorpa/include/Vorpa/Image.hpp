@@ -54,6 +54,10 @@ public:
     void PushClippingRectangle(Rectangle r);
     void PopClippingRectangle();
 
+    // Whether img is this image or one of its registered sub-images, at any
+    // depth: the images that a backend frees together with this one.
+    bool Holds(const VorpaImage* img) const;
+
     void FreeChildren();
     // Deletes child only when it is a registered sub-image of this image.
     void FreeChild(VorpaImage* child);

@@ -82,7 +82,8 @@ public:
     Transform GetViewTransform();
     Transform GetProjectionTransform();
 
-    // Replace the top of a stack, which must not be empty.
+    // Replace the top of a stack, which must not be empty. An empty t is
+    // refused by these and the pushes: the backend would be handed no matrix.
     void SetViewTransform(const Transform& t);
     void SetProjectionTransform(const Transform& t);
     void PushViewTransform(const Transform& t);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 class VorpaGraphicsContext;
@@ -71,6 +72,10 @@ private:
     // Both do nothing while the backend has made no mutex.
     void LockWindows(const char* callfunc);
     void UnLockWindows(const char* callfunc);
+
+    // The addresses of the windows destroyed here, never followed: a late
+    // focus change for one of them is no error. Guarded by manager_mutex.
+    std::set<const VorpaGraphicsContext*> closed_windows;
 };
 
 #endif // VORPA_WINDOWMANAGER_HPP

@@ -264,6 +264,12 @@ void VorpaGraphicsContext::DrawToBackBuffer()
 
 // --------------------------------------------------- owned images and fonts
 
+// The window must never keep a freed image as a target: a pop would make it
+// current again, a clip would be pushed on it, and a new image that the
+// allocator places at its address would pass for the current target. The
+// image takes its registered sub-images with it, so they go as well. Their
+// stack entries take the target beneath them rather than vanish, so that each
+// pop still undoes the push it belongs to.
 void VorpaGraphicsContext::FreeImage(VorpaImage* img)
 {
     const ISIT it = imageset.find(img);
@@ -271,6 +277,18 @@ void VorpaGraphicsContext::FreeImage(VorpaImage* img)
         return;
     }
     imageset.erase(it);
+    if (img != nullptr) {
+        VorpaImage* beneath = GetBackBuffer();
+        for (VorpaImage*& entry : draw_target_stack) {
+            if (img->Holds(entry)) {
+                entry = beneath;
+            }
+            beneath = entry;
+        }
+        if (img->Holds(drawing_target)) {
+            SetDrawingTarget(beneath);
+        }
+    }
     delete img;
 }
 

@@ -10,12 +10,32 @@ VorpaImage::VorpaImage(std::string objclass, std::string objname)
 }
 
 // The backend does not enter every sub-image in its parent's set, so a
-// missing entry is no error here.
+// missing entry is no error here. A registered sub-image that outlives this
+// image must not reach back into it.
 VorpaImage::~VorpaImage()
 {
     if (parent != nullptr) {
         parent->children.erase(this);
     }
+    for (VorpaImage* child : children) {
+        child->parent = nullptr;
+    }
+}
+
+// Only registered sub-images are followed: each takes itself out of the set
+// when it dies, so every pointer reached here is alive. img itself is only
+// compared.
+bool VorpaImage::Holds(const VorpaImage* img) const
+{
+    if (img == this) {
+        return true;
+    }
+    for (const VorpaImage* child : children) {
+        if (child->Holds(img)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void VorpaImage::PushClippingRectangle(Rectangle r)

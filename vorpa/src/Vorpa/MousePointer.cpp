@@ -123,13 +123,16 @@ void MousePointerManager::FreePointers()
     system_pointer_set.Free();
 }
 
+// The type is checked before the set is indexed: a set hands out its spare
+// entry for a type outside the twelve and empties it on the way.
 bool MousePointerManager::AcquireMousePointer(void* caller, MOUSE_POINTER_TYPE ptype, bool use_system_pointer)
 {
-    MousePointerSet& set = use_system_pointer ? system_pointer_set : *pointer_set_in_use;
-    MousePointer** slot = &set[ptype];
+    VORPA_ASSERT(ptype != NUM_POINTERS);
     if (!IsPointerType(ptype)) {
         return false;
     }
+    MousePointerSet& set = use_system_pointer ? system_pointer_set : *pointer_set_in_use;
+    MousePointer** slot = &set[ptype];
     const bool ok = SelectMousePointerDirect(slot);
     if (ok) {
         // An owner that is already the newest keeps its recorded slot.
@@ -188,6 +191,10 @@ bool MousePointerManager::SetCustomPointer(MousePointerInfo info)
     MousePointer*& entry = custom_pointer_set[ptype];
     MousePointer* replaced = entry;
     entry = made;
-    delete replaced;
+    // Released as the set releases its pointers: the native cursor first.
+    if (replaced != nullptr) {
+        replaced->Free();
+        delete replaced;
+    }
     return true;
 }

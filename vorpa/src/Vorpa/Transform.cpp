@@ -122,7 +122,8 @@ Transform Transformer::GetProjectionTransform()
 void Transformer::SetViewTransform(const Transform& t)
 {
     VORPA_ASSERT(!view_stack.empty());
-    if (view_stack.empty()) {
+    VORPA_ASSERT(!t.Empty());
+    if (view_stack.empty() || t.Empty()) {
         return;
     }
     view_stack.top() = t;
@@ -132,7 +133,8 @@ void Transformer::SetViewTransform(const Transform& t)
 void Transformer::SetProjectionTransform(const Transform& t)
 {
     VORPA_ASSERT(!proj_stack.empty());
-    if (proj_stack.empty()) {
+    VORPA_ASSERT(!t.Empty());
+    if (proj_stack.empty() || t.Empty()) {
         return;
     }
     proj_stack.top() = t;
@@ -141,12 +143,20 @@ void Transformer::SetProjectionTransform(const Transform& t)
 
 void Transformer::PushViewTransform(const Transform& t)
 {
+    VORPA_ASSERT(!t.Empty());
+    if (t.Empty()) {
+        return;
+    }
     view_stack.push(t);
     SetViewTransform(GetTransformBase(t));
 }
 
 void Transformer::PushProjectionTransform(const Transform& t)
 {
+    VORPA_ASSERT(!t.Empty());
+    if (t.Empty()) {
+        return;
+    }
     proj_stack.push(t);
     SetProjectionTransform(GetTransformBase(t));
 }

@@ -8,6 +8,7 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -21,6 +22,16 @@ std::int32_t WindowId(const VorpaGraphicsContext* window)
 VorpaEventHandler* SystemQueueOf(VorpaSystem* sys)
 {
     return sys != nullptr ? sys->GetSystemQueue() : nullptr;
+}
+
+// By address alone: a focus change may arrive for a window already deleted.
+VorpaWindowManager::WINDOW_MAP::const_iterator FiledEntry(const VorpaWindowManager::WINDOW_MAP& windows,
+                                                          const VorpaGraphicsContext* window)
+{
+    return std::find_if(windows.begin(), windows.end(),
+                        [window](const VorpaWindowManager::WINDOW_MAP::value_type& entry) {
+                            return entry.second == window;
+                        });
 }
 
 } // namespace
@@ -64,6 +75,8 @@ VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int 
 
     LockWindows(VORPA__FUNC);
     window_map[WindowId(window)] = window;
+    // A new window may have the address of one closed before.
+    closed_windows.erase(window);
     ++window_count;
     active_window = window;
     UnLockWindows(VORPA__FUNC);
@@ -96,6 +109,7 @@ void VorpaWindowManager::DestroyWindow(int window_eid)
         return;
     }
     it->second = nullptr;
+    closed_windows.insert(window);
     if (active_window == window) {
         active_window = nullptr;
     }
@@ -150,8 +164,10 @@ int VorpaWindowManager::GiveWindowFocus(int window_eid)
     return PrivateGiveWindowFocus(window_eid);
 }
 
-// Only a window that is still filed becomes active: a switch-in that arrives
-// while its window is being destroyed finds an empty entry and is dropped.
+// Only a window that is still filed becomes active. A switch-in that arrives
+// while or after its window is destroyed is dropped without following the
+// pointer, which may already be freed; only a window never filed here is an
+// error.
 void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
@@ -160,14 +176,21 @@ void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
         return;
     }
     LockWindows(VORPA__FUNC);
-    const WINDOW_MAP::const_iterator it = window_map.find(WindowId(window));
+    const WINDOW_MAP::const_iterator it = FiledEntry(window_map, window);
+    if (it == window_map.end() && closed_windows.count(window) != 0) {
+        UnLockWindows(VORPA__FUNC);
+        return;
+    }
     VORPA_ASSERT(it != window_map.end());
-    if (it != window_map.end() && it->second == window) {
+    if (it != window_map.end()) {
+        VORPA_ASSERT(it->second);
         active_window = window;
     }
     UnLockWindows(VORPA__FUNC);
 }
 
+// As in SwitchIn, a closed window's pointer is never followed: only the check
+// for a window never filed here reads its id, and that window is alive.
 void VorpaWindowManager::SwitchOut(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
@@ -176,7 +199,9 @@ void VorpaWindowManager::SwitchOut(VorpaGraphicsContext* window)
         return;
     }
     LockWindows(VORPA__FUNC);
-    VORPA_ASSERT(window_map.find(window->GetVorpaId()) != window_map.end());
+    if (FiledEntry(window_map, window) == window_map.end() && closed_windows.count(window) == 0) {
+        VORPA_ASSERT(window_map.find(window->GetVorpaId()) != window_map.end());
+    }
     if (active_window == window) {
         active_window = nullptr;
     }
