@@ -50,6 +50,9 @@ TEST(SystemProcessTest, TerminateAfterStartUpEndsWithFailureStatus)
         {
             TestSystem sys;
             sys.InitializeSystem();
+            // Without the terminate handler, terminate would abort and the
+            // abort handler would answer instead.
+            std::signal(SIGABRT, SIG_DFL);
             std::terminate();
         },
         "Vorpa : Initialized system.\n$");

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <exception>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vorpatest::input_events;
@@ -78,10 +82,21 @@ ManualTimer* ManualTimerOf(TestSystem& sys)
 // The log of each test, and the input state reset, since the tables persist
 // for the whole program. The log is declared first so that it also sees the
 // system's destruction.
+// Start-up points the abort signal and terminate at the fatal-failure
+// routine for good; the fixture puts the previous handlers back, so that a
+// later failure in this program still reports itself.
 class SystemTest : public ::testing::Test {
 protected:
     SystemTest() { ResetInputState(); }
-    ~SystemTest() override { ResetInputState(); }
+    ~SystemTest() override
+    {
+        ResetInputState();
+        std::signal(SIGABRT, previous_abort);
+        std::set_terminate(previous_terminate);
+    }
+
+    void (*previous_abort)(int) = std::signal(SIGABRT, SIG_DFL);
+    std::terminate_handler previous_terminate = std::get_terminate();
 
     LogCapture log;
     TestSystem sys;
@@ -764,3 +779,19 @@ TEST(SystemMisuse, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
 }
 
 #endif
+
+// The backend's event threads stamp each event with the active window while
+// the main thread may be shutting the system down.
+TEST_F(StartedSystem, TheActiveWindowCanBeAskedForWhileShutdownDeletesTheManager)
+{
+    std::atomic<bool> stop{false};
+    std::thread stamper([this, &stop] {
+        while (!stop) {
+            sys.GetActiveWindow();
+        }
+    });
+    sys.Shutdown();
+    stop = true;
+    stamper.join();
+    EXPECT_EQ(sys.GetActiveWindow(), nullptr);
+}

@@ -7,13 +7,16 @@
 // Every platform step is a hook whose name begins with Private; a backend
 // implements them and registers its creation function with the driver
 // registry. The public operation of the same name wraps its hook with logging
-// and state keeping. Nothing reaches the hooks of a system whose platform did
-// not start (or has been shut down): those steps fail and the factories make
-// nothing.
+// and state keeping. Nothing but the file system's and resource library's
+// makers reaches the hooks of a system whose platform did not start (or has
+// been shut down): those steps fail and the factories make nothing.
 //
 // The system owns everything its factories make until the matching Free call
 // or Shutdown. Start-up, the factories, Shutdown and the event operations run
-// on the main thread; the lists and pointers have no lock.
+// on the main thread; the lists and pointers have no lock. Other threads (the
+// backend's event threads stamping events with the active window) use
+// GetActiveWindow only, which is safe against Shutdown deleting the window
+// manager; they never keep what GetWindowManager returns.
 
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Object.hpp"
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class FileSystem;
@@ -169,7 +173,7 @@ public:
     // Made on first request.
     FileSystem* GetFileSystem();
     ResourceLibrary* GetResourceLibrary();
-    // Null while there is no window manager.
+    // Null while there is no window manager. Any thread.
     VorpaGraphicsContext* GetActiveWindow();
 
     // Seconds since program start; event time stamps and frame timing use it.
@@ -230,6 +234,7 @@ protected:
     VorpaEventHandler* system_queue = nullptr;
     VorpaClipboard* system_clipboard = nullptr;
 
+    // Changed only under window_manager_guard (read there by other threads).
     std::unique_ptr<VorpaWindowManager> window_manager;
     std::unique_ptr<FileSystem> file_system;
     std::unique_ptr<ResourceLibrary> resource_library;
@@ -247,6 +252,9 @@ protected:
     bool touch_running = false;
 
 private:
+    // Taken before the window manager's own mutex, never while holding it.
+    std::mutex window_manager_guard;
+
     typedef bool (VorpaSystem::*StepHook)();
     typedef void (VorpaInputHandler::*DeviceStep)();
 

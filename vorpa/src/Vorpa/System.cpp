@@ -89,7 +89,13 @@ void VorpaSystem::Shutdown()
 
 void VorpaSystem::DeleteSingleOwned()
 {
-    window_manager.reset();
+    std::unique_ptr<VorpaWindowManager> retired;
+    {
+        std::lock_guard<std::mutex> guard(window_manager_guard);
+        retired = std::move(window_manager);
+    }
+    // Deleted outside the guard: closing windows may ask for the active one.
+    retired.reset();
     file_system.reset();
     resource_library.reset();
 }
@@ -308,7 +314,9 @@ void VorpaSystem::MakeMissingSystemObjects()
         system_clipboard = CreateClipboard("Nemo");
     }
     if (!window_manager) {
-        window_manager.reset(CreateWindowManager());
+        std::unique_ptr<VorpaWindowManager> made(CreateWindowManager());
+        std::lock_guard<std::mutex> guard(window_manager_guard);
+        window_manager = std::move(made);
     }
 }
 
@@ -404,6 +412,7 @@ ResourceLibrary* VorpaSystem::GetResourceLibrary()
 
 VorpaGraphicsContext* VorpaSystem::GetActiveWindow()
 {
+    std::lock_guard<std::mutex> guard(window_manager_guard);
     return window_manager ? window_manager->GetActiveWindow() : nullptr;
 }
 
@@ -565,10 +574,11 @@ bool VorpaSystem::UpToDate()
 
 VorpaEvent VorpaSystem::UpdateSystemState()
 {
-    if (!SystemQueueReady() || !system_queue->HasEvent(MAIN_THREAD)) {
+    if (!SystemQueueReady()) {
         return VorpaEvent();
     }
-    return TakeAndHandle(system_queue->TakeNextEvent(MAIN_THREAD));
+    const VorpaEvent e = system_queue->TakeNextEvent(MAIN_THREAD);
+    return e.type == VORPA_EVENT_NONE ? e : TakeAndHandle(e);
 }
 
 VorpaEvent VorpaSystem::WaitForSystemEventAndUpdateState()
