@@ -15,6 +15,82 @@ TestFileSystem::~TestFileSystem()
     VorpaInfo() << "TestFileSystem destroyed" << std::endl;
 }
 
+void TestFileSystem::AddEntry(const FSInfo& info, bool archive)
+{
+    entries.insert_or_assign(info.Path(), Entry{info, archive});
+}
+
+FSInfo TestFileSystem::GetFileInfo(const FilePath& path)
+{
+    info_requests.push_back(path.Path());
+    const auto found = entries.find(path.Path());
+    return found == entries.end() ? FSInfo(path) : found->second.info;
+}
+
+std::shared_ptr<File> TestFileSystem::ReadFile(const FilePath& path)
+{
+    const auto found = entries.find(path.Path());
+    if (found == entries.end()) {
+        VorpaWarn() << "Failed to read file '" << path.Path() << "' from filesystem." << std::endl;
+        return nullptr;
+    }
+    return std::make_shared<File>(found->second.info);
+}
+
+std::shared_ptr<Folder> TestFileSystem::ReadFolder(const FilePath& path, bool descending)
+{
+    const auto found = entries.find(path.Path());
+    if (found == entries.end()) {
+        VorpaWarn() << "Failed to read directory '" << path.Path() << "' from filesystem." << std::endl;
+        return nullptr;
+    }
+    auto folder = std::make_shared<Folder>(found->second.info);
+    ReadDirectoryContents(folder.get(), descending);
+    return folder;
+}
+
+// The entries whose folder is this folder's path, in the table's order.
+void TestFileSystem::ReadDirectoryContents(Folder* folder, bool descend)
+{
+    const std::string path = folder->Path();
+    const std::string inside = !path.empty() && path.back() == '/' ? path : path + "/";
+    for (const auto& entry : entries) {
+        const FSInfo& info = entry.second.info;
+        if (FilePath(info.Path()).Folder() != inside || info.Path() == path) {
+            continue;
+        }
+        if (info.Mode().IsDir()) {
+            RegisterSubFolder(folder, std::make_shared<Folder>(info));
+        } else if (entry.second.archive) {
+            RegisterArchiveFile(folder, std::make_shared<ArchiveFile>(info));
+        } else {
+            RegisterFile(folder, std::make_shared<File>(info));
+        }
+    }
+    if (descend) {
+        for (const auto& sub : folder->SubFolders()) {
+            ReadDirectoryContents(sub.second.get(), true);
+        }
+    }
+}
+
+void TestFileSystem::UnmountArchive()
+{
+    archive_mounted = false;
+}
+
+bool TestFileSystem::MountArchive(const FilePath& path)
+{
+    UnmountArchive();
+    const auto found = entries.find(path.Path());
+    if (found == entries.end() || !found->second.archive) {
+        return false;
+    }
+    mount_file_path = path;
+    archive_mounted = true;
+    return true;
+}
+
 TestResourceLibrary::~TestResourceLibrary()
 {
     VorpaInfo() << "TestResourceLibrary destroyed" << std::endl;

@@ -18,6 +18,9 @@
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/System.hpp"
 
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,14 +29,53 @@ namespace vorpatest {
 
 // Both write one log line when they are destroyed, so that the order of
 // destruction shows among the objects' own destruction lines.
+
+// A file system over a table of entries that the test fills, in place of a
+// platform's. Folder trees can also be built by hand through the
+// registration operations, as a backend's folder reader would.
 class TestFileSystem : public FileSystem {
 public:
     ~TestFileSystem() override;
+
+    using FileSystem::GetFileInfo;
+    using FileSystem::RegisterArchiveFile;
+    using FileSystem::RegisterFile;
+    using FileSystem::RegisterSubFolder;
+
+    // The entry becomes known by its path; a file entry marked as an archive
+    // is read as an archive file.
+    void AddEntry(const FSInfo& info, bool archive = false);
+
+    FSInfo GetFileInfo(const FilePath& path) override;
+    std::shared_ptr<File> ReadFile(const FilePath& path) override;
+    std::shared_ptr<Folder> ReadFolder(const FilePath& path, bool descending) override;
+    void UnmountArchive() override;
+    bool MountArchive(const FilePath& path) override;
+
+    bool ArchiveMounted() const { return archive_mounted; }
+    std::string MountPath() const { return mount_file_path.Path(); }
+    // The paths GetFileInfo was asked for, in order.
+    std::vector<std::string> info_requests;
+
+protected:
+    void ReadDirectoryContents(Folder* folder, bool descend) override;
+
+private:
+    struct Entry {
+        FSInfo info;
+        bool archive;
+    };
+    std::map<std::string, Entry> entries;
 };
 
 class TestResourceLibrary : public ResourceLibrary {
 public:
     ~TestResourceLibrary() override;
+
+    void SetSupportedTypes(RESOURCE_TYPE rt, const std::set<std::string>& extensions) { typemap[rt] = extensions; }
+    // Keeps a share of the resource under its id.
+    void Store(const SHAREDOBJECT<ResourceBase>& resource) { resmap[resource->RID()] = resource; }
+    std::size_t Count() const { return resmap.size(); }
 };
 
 class TestSystem : public VorpaSystem {

@@ -10,6 +10,7 @@
 #include "Vorpa/EventQueue.hpp"
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/File.hpp"
 #include "Vorpa/FileSystem.hpp"
 #include "Vorpa/Font.hpp"
 #include "Vorpa/GraphicsContext.hpp"

@@ -2,12 +2,15 @@
 
 #include "backend/ChessPlayer.hpp"
 
+#include "Vorpa/File.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/TextFile.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -1274,4 +1277,116 @@ bool ChessGame::FastForwardHistory(unsigned int NFORWARD)
 bool ChessGame::TraverseHistory(unsigned int NMOVES, bool backward)
 {
     return backward ? RewindHistory(NMOVES) : FastForwardHistory(NMOVES);
+}
+
+// -------------------------------------------------- ChessGame: game records
+
+namespace {
+
+std::string RecordPath(const std::string& folder, const std::string& name)
+{
+    return SanitizePath(folder + "/" + name + "_zelkgame.txt");
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A move line is read as its first word: characters 1-2 name the from square
+// and 5-6 the to square. A shorter word leaves the missing characters empty,
+// which makes an invalid square.
+bool ReadRecordMove(const std::string& line, ChessPosT& from, ChessPosT& to)
+{
+    char word[7] = {};
+    if (std::sscanf(line.c_str(), "%6s", word) != 1) {
+        return false;
+    }
+    from = ChessPosT(word[0], word[1]);
+    to = ChessPosT(word[4], word[5]);
+    return true;
+}
+
+} // namespace
+
+bool ChessGame::SaveGame(const std::string& path, const std::string& name) const
+{
+    const std::string file_name = RecordPath(path, name);
+    // Written beside the old record, which it replaces only once it is
+    // whole: a save that fails half-way must not cost the old record.
+    const std::string partial = file_name + ".partial";
+    FilePtr f(std::fopen(partial.c_str(), "w"));
+    if (!f) {
+        return false;
+    }
+    bool written = true;
+    for (const ChessMove& move : history) {
+        const ChessPosT from = move.FromPos();
+        const ChessPosT to = move.ToPos();
+        if (std::fprintf(f.get(), "%c%c%s%c%c\n", 'A' + from.Col(), '1' + from.Row(), "->", 'A' + to.Col(),
+                         '1' + to.Row()) < 0) {
+            written = false;
+            break;
+        }
+    }
+    written = std::fclose(f.release()) == 0 && written;
+    if (!written || std::rename(partial.c_str(), file_name.c_str()) != 0) {
+        std::remove(partial.c_str());
+        VorpaLog() << StringPrintF("Couldn't write the game record (%s)\n", file_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ChessGame::LoadGame(const std::string& path, const std::string& name)
+{
+    ChessGame fresh;
+    const std::string file_name = RecordPath(path, name);
+    FilePtr f(std::fopen(file_name.c_str(), "r"));
+    if (!f) {
+        return false;
+    }
+    // Counts as wide as a file can be long.
+    long long errors = 0;
+    long long line_number = 0;
+    // Empty lines are unreadable only when a line follows them: the line
+    // ends at the end of a record (and the empty read after the last one)
+    // are no lines.
+    long long empty_lines = 0;
+    std::string line;
+    while (GetLinePN(f.get(), line) != nullptr) {
+        const long long this_line = line_number++;
+        if (line.empty()) {
+            ++empty_lines;
+            continue;
+        }
+        for (; empty_lines > 0; --empty_lines) {
+            VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", "");
+            ++errors;
+        }
+        if (line[0] == '#') {
+            continue;
+        }
+        ChessPosT from;
+        ChessPosT to;
+        if (!ReadRecordMove(line, from, to)) {
+            VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", line.c_str());
+            ++errors;
+        } else if (!fresh.Move(from.ToString(), to.ToString())) {
+            VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%s\"\n", this_line, line.c_str());
+            ++errors;
+        }
+    }
+    // A file that cannot be read (a folder, a failing disk) reads as nothing
+    // at all, which would otherwise load as a new game.
+    if (std::ferror(f.get()) != 0) {
+        VorpaLog() << StringPrintF("Couldn't read the game record (%s)\n", file_name.c_str());
+        return false;
+    }
+    if (errors != 0) {
+        VorpaLog() << StringPrintF("There were %lld errors in this file (%s)", errors, file_name.c_str()) << std::endl;
+        return false;
+    }
+    *this = fresh;
+    return true;
 }

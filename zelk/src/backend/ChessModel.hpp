@@ -3,7 +3,8 @@
 
 // The chess rules: squares, moves, pieces, the board and the game with its
 // legal-move generation, check test and history. Nothing here knows of
-// windows; the only outside services used are the log and StringPrintF.
+// windows; the only outside services used are the log, StringPrintF and,
+// for game records, the path clean-up and the line reader.
 //
 // Board coordinates: column 0-7 is A-H, row 0-7 is 1-8, and the board index
 // of a square is row * 8 + column (A1 = 0, H8 = 63).
@@ -287,6 +288,15 @@ public:
     bool RewindHistory(unsigned int NREWIND);
     bool FastForwardHistory(unsigned int NFORWARD);
     bool TraverseHistory(unsigned int NMOVES, bool backward);
+
+    // Game records: the text file folder/name_zelkgame.txt with one move per
+    // line ("E2->E4"), in the order played from the standard position; lines
+    // starting with "#" are comments. Saving writes the whole history and
+    // replaces an old record only once the new one is complete. Loading
+    // replays the record in a fresh game and takes it over only when every
+    // line was a legal move; false, with the reasons in the log, otherwise.
+    bool SaveGame(const std::string& path, const std::string& name) const;
+    bool LoadGame(const std::string& path, const std::string& name);
 
     // Target squares of a piece of the colour (WHITE or BLACK) standing on
     // start, in the fixed order the client shows them. The forms without a

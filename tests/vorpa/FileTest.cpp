@@ -1,0 +1,603 @@
+// Path functions, the file-system entry model and folder trees built by hand.
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/File.hpp"
+#include "Vorpa/FileSystem.hpp"
+
+#include "TestSystem.hpp"
+#include "VorpaTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using vorpatest::LinesOf;
+using vorpatest::LogCapture;
+using vorpatest::RegexEscape;
+using vorpatest::TestFileSystem;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+Strings Join(Strings front, const Strings& back)
+{
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
+std::string Climb(std::size_t levels)
+{
+    std::string up;
+    for (std::size_t i = 0; i < levels; ++i) {
+        up += "../";
+    }
+    return up;
+}
+
+std::string CannotResolve(const std::string& path)
+{
+    return "GetAbsolutePathComponents - cannot resolve path '" + path + "'\n";
+}
+
+// Runs each test in the directory work/x of a tree of its own, so that
+// relative paths resolve against a known place, and goes back afterwards.
+class PathTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        root = previous / "tree";
+        fs::create_directories(root / "work" / "x");
+        fs::current_path(root / "work" / "x");
+        here = ExplodePath(fs::current_path().string());
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+
+    // The components of the current directory with a relative path behind.
+    Strings Here(const Strings& relative) const { return Join(here, relative); }
+    std::string HereText() const { return fs::current_path().string(); }
+
+    fs::path previous;
+    fs::path root;
+    Strings here;
+};
+
+// A folder with its registration operations open, for the checks of the
+// folder's own operations.
+class OpenFolder : public Folder {
+public:
+    using Folder::Folder;
+    using Folder::RegisterArchiveFile;
+    using Folder::RegisterFile;
+    using Folder::RegisterSubFolder;
+};
+
+FSInfo Info(const std::string& path, int mode = FS_MODE_FILE)
+{
+    return FSInfo(FilePath(path), true, FSMode(mode), 1, 2, 3, 4);
+}
+
+std::shared_ptr<File> NewFile(const std::string& path)
+{
+    return std::make_shared<File>(Info(path));
+}
+
+std::shared_ptr<Folder> NewFolder(const std::string& path)
+{
+    return std::make_shared<Folder>(Info(path, FS_MODE_READ));
+}
+
+std::shared_ptr<ArchiveFile> NewArchive(const std::string& path)
+{
+    return std::make_shared<ArchiveFile>(Info(path));
+}
+
+Strings Keys(const FILEMAP& map)
+{
+    Strings keys;
+    for (const auto& entry : map) {
+        keys.push_back(entry.first);
+    }
+    return keys;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ name parts
+
+TEST(PathParts, FileNamesAndExtensions)
+{
+    const struct {
+        const char* path;
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"C:\\a\\b.txt", "b.txt", "txt"},
+        {"b.txt", "b.txt", "txt"},
+        {"/x/y/", "", ""},
+        {"C:\\a/mixed\\archive.tar.gz", "archive.tar.gz", "gz"},
+        {"dir/name.", "name.", ""},
+        {"dir/name", "name", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(GetFileExt(GetFileName(c.path)), c.ext) << c.path;
+    }
+}
+
+TEST(PathParts, TheSeparatorOfThisPlatformIsTheSlash)
+{
+    EXPECT_EQ(NativePathSeparator(), '/');
+}
+
+TEST(PathParts, ExplodePathSplitsAtRunsOfEitherSeparator)
+{
+    const struct {
+        const char* path;
+        Strings components;
+    } cases[] = {
+        {"C:/a//b/", {"C:", "a", "b"}},
+        {"/x", {"", "x"}},
+        {"", {}},
+        {"a\\b/c", {"a", "b", "c"}},
+        {"\\\\server\\share", {"", "server", "share"}},
+        {"/", {""}},
+        {"//", {""}},
+        {"./a/../b", {".", "a", "..", "b"}},
+        {"name", {"name"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExplodePath(c.path), c.components) << c.path;
+    }
+}
+
+// ---------------------------------------------------- absolute paths
+
+TEST_F(PathTest, AbsolutePathsStandOnTheirOwn)
+{
+    const struct {
+        const char* path;
+        Strings components;
+        const char* sane;
+    } cases[] = {
+        {"C:\\games\\chess\\save.txt", {"C:", "games", "chess", "save.txt"}, "C:/games/chess/save.txt"},
+        {"C:/a/./b", {"C:", "a", "b"}, "C:/a/b"},
+        {"/home/u/f.txt", {"", "home", "u", "f.txt"}, "/home/u/f.txt"},
+        {"//a//b//", {"", "a", "b"}, "/a/b"},
+        {"d:\\", {"d:"}, "d:/"},
+        {"C:", {"C:"}, "C:/"},
+        {"/", {""}, "/"},
+        // ".." in an absolute path climbs within that path.
+        {"/a/b/../c", {"", "a", "c"}, "/a/c"},
+        {"C:/a/../..x/./y/..", {"C:", "..x"}, "C:/..x"},
+        {"/a/..", {""}, "/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetAbsolutePath(c.path), c.components) << c.path;
+        EXPECT_EQ(SanitizePath(c.path), c.sane) << c.path;
+    }
+}
+
+TEST_F(PathTest, RelativePathsStandInTheCurrentDirectory)
+{
+    const Strings up(here.begin(), here.end() - 1);
+    const struct {
+        const char* path;
+        Strings components;
+    } cases[] = {
+        {"saves\\g.txt", Here({"saves", "g.txt"})},
+        {"saves//g.txt/", Here({"saves", "g.txt"})},
+        {"./a/./b", Here({"a", "b"})},
+        {"a/..", here},
+        {"", here},
+        {".", here},
+        {"./.", here},
+        {"../y", Join(up, {"y"})},
+        {"a/b/../../../y", Join(up, {"y"})},
+        // Only a letter and a colon make a drive.
+        {"a:b/x", Here({"a:b", "x"})},
+        {"12:/x", Here({"12:", "x"})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetAbsolutePath(c.path), c.components) << c.path;
+    }
+    EXPECT_EQ(SanitizePath("saves\\g.txt"), HereText() + "/saves/g.txt");
+    EXPECT_EQ(SanitizePath(""), HereText());
+    // Climbing to the root is fine; the root stays absolute.
+    EXPECT_EQ(SanitizePath(Climb(here.size() - 1) + "y"), "/y");
+}
+
+TEST_F(PathTest, TheCurrentDirectoryIsTheProcesssOwn)
+{
+    EXPECT_EQ(CurrentDirectory(), HereText());
+    EXPECT_EQ(GetCWD(), HereText());
+    EXPECT_EQ(ExplodePath(CurrentDirectory()).front(), "");
+}
+
+TEST_F(PathTest, ACurrentDirectoryLongerThanAnyFixedBufferIsRead)
+{
+    fs::path deep = fs::current_path();
+    while (deep.string().size() < 1500) {
+        deep /= std::string(100, 'd');
+    }
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    EXPECT_EQ(CurrentDirectory(), deep.string());
+    EXPECT_EQ(SanitizePath("f.txt"), deep.string() + "/f.txt");
+}
+
+TEST_F(PathTest, AVanishedCurrentDirectoryIsAnErrorNotAPath)
+{
+    fs::create_directories(root / "gone");
+    fs::current_path(root / "gone");
+    fs::remove(root / "gone");
+    LogCapture log;
+    EXPECT_EQ(CurrentDirectory(), "");
+    EXPECT_EQ(log.Text().rfind("VORPA ERROR    : CurrentDirectory - cannot read the current directory : ", 0), 0u)
+        << log.Text();
+    // Absolute paths need no current directory.
+    EXPECT_EQ(SanitizePath("/a/b"), "/a/b");
+}
+
+#ifdef DEBUG
+
+TEST_F(PathTest, UnresolvablePathsEndTheProgram)
+{
+    for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b"}) {
+        VORPA_EXPECT_FATAL(GetAbsolutePath(path), "VORPA ERROR    : " + RegexEscape(CannotResolve(path)));
+    }
+    // Climbing one level above the root would drop the root and leave the
+    // relative path "y".
+    VORPA_EXPECT_FATAL(SanitizePath(Climb(ExplodePath(CurrentDirectory()).size()) + "y"),
+                       "VORPA ERROR    : GetAbsolutePathComponents - cannot resolve path '(\\.\\./)+y'\n");
+    VORPA_EXPECT_FATAL(FilePath(Climb(100) + "y"), "cannot resolve path '(\\.\\./)+y'");
+    VORPA_EXPECT_FATAL(
+        {
+            fs::create_directories("gone");
+            fs::current_path("gone");
+            fs::remove(fs::current_path());
+            SanitizePath("x");
+        },
+        "VORPA ERROR    : " + RegexEscape(CannotResolve("x")));
+}
+
+#else
+
+TEST_F(PathTest, UnresolvablePathsRaise)
+{
+    const std::string too_high = Climb(here.size()) + "y";
+    for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b", too_high.c_str()}) {
+        LogCapture log;
+        try {
+            SanitizePath(path);
+            ADD_FAILURE() << "no exception for '" << path << "'";
+        } catch (const VorpaException& e) {
+            EXPECT_EQ(e.error, CannotResolve(path));
+        }
+        EXPECT_EQ(log.Text(), "VORPA ERROR    : " + CannotResolve(path) + "\n");
+    }
+    fs::create_directories(root / "gone");
+    fs::current_path(root / "gone");
+    fs::remove(root / "gone");
+    LogCapture log;
+    EXPECT_THROW(SanitizePath("x"), VorpaException);
+    EXPECT_NE(log.Text().find(CannotResolve("x")), std::string::npos);
+}
+
+#endif
+
+// ------------------------------------------------------------ FilePath
+
+TEST_F(PathTest, FilePathSplitsDriveFoldersAndFile)
+{
+    const struct {
+        std::string path;
+        std::string drive;
+        std::string folder;
+        std::string file;
+        std::string full;
+    } cases[] = {
+        {"C:\\games\\chess\\save.txt", "C:/", "C:/games/chess/", "save.txt", "C:/games/chess/save.txt"},
+        {"/home/u/f.txt", "/", "/home/u/", "f.txt", "/home/u/f.txt"},
+        {"/home/u/", "/", "/home/", "u", "/home/u"},
+        {"/top", "/", "/", "top", "/top"},
+        // The root of a drive has no file, and its path keeps the separator.
+        {"/", "/", "/", "", "/"},
+        {"C:\\", "C:/", "C:/", "", "C:/"},
+        {"saves/g.txt", "/", HereText() + "/saves/", "g.txt", HereText() + "/saves/g.txt"},
+        {"", "/", HereText().substr(0, HereText().size() - 1), "x", HereText()},
+    };
+    for (const auto& c : cases) {
+        const FilePath path(c.path);
+        EXPECT_EQ(path.Drive(), c.drive) << c.path;
+        EXPECT_EQ(path.Folder(), c.folder) << c.path;
+        EXPECT_EQ(path.File(), c.file) << c.path;
+        EXPECT_EQ(path.Path(), c.full) << c.path;
+    }
+}
+
+TEST(FilePath, CopiesAndAssignmentsTakeEveryPart)
+{
+    const FilePath original("C:/a/b/c.txt");
+    FilePath copy(original);
+    EXPECT_EQ(copy.Path(), "C:/a/b/c.txt");
+    copy = FilePath("/x");
+    EXPECT_EQ(copy.Path(), "/x");
+    EXPECT_EQ(copy.Folder(), "/");
+    copy = original;
+    EXPECT_EQ(copy.Folder(), "C:/a/b/");
+    EXPECT_EQ(copy.File(), "c.txt");
+}
+
+// ------------------------------------------------------ FSMode and FSInfo
+
+TEST(FSMode, EachBitAnswersItsQuestion)
+{
+    const FSMode none(0);
+    EXPECT_TRUE(none.IsDir());
+    EXPECT_FALSE(none.IsFile() || none.CanRead() || none.CanWrite() || none.CanExecute() || none.IsHidden() ||
+                 none.IsSystem());
+    const FSMode file(FS_MODE_FILE);
+    EXPECT_TRUE(file.IsFile());
+    EXPECT_FALSE(file.IsDir());
+    const struct {
+        int bit;
+        bool (FSMode::*test)() const;
+    } bits[] = {
+        {FS_MODE_READ, &FSMode::CanRead},     {FS_MODE_WRITE, &FSMode::CanWrite},
+        {FS_MODE_EXECUTE, &FSMode::CanExecute}, {FS_MODE_HIDDEN, &FSMode::IsHidden},
+        {FS_MODE_SYSTEM, &FSMode::IsSystem},  {FS_MODE_FILE, &FSMode::IsFile},
+    };
+    for (const auto& b : bits) {
+        EXPECT_TRUE((FSMode(b.bit).*b.test)()) << b.bit;
+        EXPECT_FALSE((FSMode(63 & ~b.bit).*b.test)()) << b.bit;
+    }
+    EXPECT_EQ(FSMode(33).mode, 33u);
+}
+
+TEST(FSInfo, HoldsWhatThePlatformSaid)
+{
+    const FSInfo unknown(FilePath("/no/such"));
+    EXPECT_EQ(unknown.Path(), "/no/such");
+    EXPECT_FALSE(unknown.Exists());
+    EXPECT_EQ(unknown.Mode().mode, 0u);
+    EXPECT_EQ(unknown.TimeCreated(), 0);
+    EXPECT_EQ(unknown.TimeModified(), 0);
+    EXPECT_EQ(unknown.TimeAccessed(), 0);
+    EXPECT_EQ(unknown.Size(), 0u);
+
+    const FSInfo known(FilePath("C:\\big.bin"), true, FSMode(FS_MODE_FILE | FS_MODE_READ), 10, 20, 30,
+                       std::uint64_t{1} << 40);
+    FSInfo copy = unknown;
+    copy = known;
+    EXPECT_EQ(copy.Path(), "C:/big.bin");
+    EXPECT_TRUE(copy.Exists());
+    EXPECT_EQ(copy.Mode().mode, 33u);
+    EXPECT_EQ(copy.TimeCreated(), 10);
+    EXPECT_EQ(copy.TimeModified(), 20);
+    EXPECT_EQ(copy.TimeAccessed(), 30);
+    EXPECT_EQ(copy.Size(), std::uint64_t{1} << 40);
+}
+
+// --------------------------------------------------------- entries
+
+TEST(File, NameAndExtensionComeFromThePath)
+{
+    const File archive(Info("C:/a/archive.tar.gz"));
+    EXPECT_EQ(archive.Name(), "archive.tar.gz");
+    EXPECT_EQ(archive.Ext(), "gz");
+    EXPECT_EQ(archive.Path(), "C:/a/archive.tar.gz");
+    EXPECT_EQ(archive.Info().Size(), 4u);
+    EXPECT_EQ(archive.Parent(), nullptr);
+    const File plain(Info("/a/README"));
+    EXPECT_EQ(plain.Name(), "README");
+    EXPECT_EQ(plain.Ext(), "");
+}
+
+TEST(Folder, RegistersItsEntriesByFullPath)
+{
+    TestFileSystem files;
+    const auto root = NewFolder("/root");
+    const auto first = NewFile("/root/a.txt");
+    const auto second = NewFile("/root/a.txt");
+    const auto sub = NewFolder("/root/sub");
+    const auto archive = NewArchive("/root/pack.zip");
+    files.RegisterFile(root.get(), first);
+    files.RegisterFile(root.get(), second);
+    files.RegisterSubFolder(root.get(), sub);
+    files.RegisterArchiveFile(root.get(), archive);
+
+    ASSERT_EQ(Keys(root->Files()), Strings{"/root/a.txt"});
+    EXPECT_EQ(root->Files().at("/root/a.txt"), second);
+    EXPECT_EQ(second->Parent(), root.get());
+    EXPECT_EQ(first->Parent(), nullptr); // replaced: no longer in the folder
+    EXPECT_EQ(root->SubFolders().at("/root/sub"), sub);
+    EXPECT_EQ(sub->Parent(), root.get());
+    EXPECT_EQ(root->Archives().at("/root/pack.zip"), archive);
+    EXPECT_EQ(archive->Parent(), root.get());
+    EXPECT_EQ(root->Name(), "root");
+    EXPECT_EQ(root->Path(), "/root");
+    EXPECT_EQ(root->Parent(), nullptr);
+}
+
+TEST(Folder, AnArchiveIsAFileAndAFolder)
+{
+    TestFileSystem files;
+    const auto archive = NewArchive("C:/a/pack.tar.gz");
+    const Folder& as_folder = *archive;
+    EXPECT_EQ(as_folder.Path(), "C:/a/pack.tar.gz");
+    EXPECT_EQ(archive->Path(), "C:/a/pack.tar.gz");
+    EXPECT_EQ(archive->Name(), "pack.tar.gz");
+    EXPECT_EQ(archive->Ext(), "gz");
+    EXPECT_EQ(as_folder.Name(), "pack.tar.gz");
+    files.RegisterFile(archive.get(), NewFile("/inner.txt"));
+    EXPECT_EQ(Keys(archive->Files()), Strings{"/inner.txt"});
+}
+
+TEST(Folder, EntriesThatOutliveTheirFolderForgetIt)
+{
+    TestFileSystem files;
+    auto root = NewFolder("/root");
+    const auto file = NewFile("/root/f");
+    const auto sub = NewFolder("/root/sub");
+    const auto archive = NewArchive("/root/p.zip");
+    files.RegisterFile(root.get(), file);
+    files.RegisterSubFolder(root.get(), sub);
+    files.RegisterArchiveFile(root.get(), archive);
+    // Moved on to another folder: that one is its folder now.
+    const auto other = NewFolder("/other");
+    const auto moved = NewFile("/root/g");
+    files.RegisterFile(root.get(), moved);
+    files.RegisterFile(other.get(), moved);
+
+    root.reset();
+
+    EXPECT_EQ(file->Parent(), nullptr);
+    EXPECT_EQ(sub->Parent(), nullptr);
+    EXPECT_EQ(archive->Parent(), nullptr);
+    EXPECT_EQ(moved->Parent(), other.get());
+}
+
+TEST(Folder, AFolderCannotHoldItself)
+{
+    TestFileSystem files;
+    const auto root = NewFolder("/root");
+    const auto sub = NewFolder("/root/sub");
+    files.RegisterSubFolder(root.get(), sub);
+    LogCapture log;
+    files.RegisterSubFolder(sub.get(), root);
+    files.RegisterSubFolder(root.get(), root);
+    EXPECT_EQ(LinesOf(log.Text()), (Strings{
+                                        "VORPA ERROR    : Folder::RegisterSubFolder - '/root' cannot hold itself",
+                                        "VORPA ERROR    : Folder::RegisterSubFolder - '/root' cannot hold itself",
+                                    }));
+    EXPECT_TRUE(sub->SubFolders().empty());
+    EXPECT_EQ(root->SubFolders().size(), 1u);
+    EXPECT_EQ(root->Parent(), nullptr);
+
+    const auto archive = NewArchive("/root/sub/p.zip");
+    files.RegisterArchiveFile(sub.get(), archive);
+    log.Clear();
+    files.RegisterArchiveFile(archive.get(), archive);
+    EXPECT_EQ(log.Text(), "VORPA ERROR    : Folder::RegisterArchiveFile - '/root/sub/p.zip' cannot hold itself\n");
+    EXPECT_TRUE(archive->Archives().empty());
+}
+
+TEST(Folder, PrintContentsListsNamesByDepthInPathOrder)
+{
+    TestFileSystem files;
+    const auto root = NewFolder("/root");
+    files.RegisterFile(root.get(), NewFile("/root/b.txt"));
+    files.RegisterFile(root.get(), NewFile("/root/a.txt"));
+    LogCapture log;
+    root->PrintContents(Indenter(0, 3));
+    EXPECT_EQ(log.Text(), "root\n   a.txt\n   b.txt\n");
+
+    const auto sub = NewFolder("/root/sub");
+    const auto archive = NewArchive("/root/p.zip");
+    files.RegisterSubFolder(root.get(), sub);
+    files.RegisterArchiveFile(root.get(), archive);
+    files.RegisterFile(sub.get(), NewFile("/root/sub/c"));
+    files.RegisterFile(archive.get(), NewFile("/inside"));
+    log.Clear();
+    root->PrintContents(Indenter(1, 2));
+    EXPECT_EQ(LinesOf(log.Text()), (Strings{"  root", "    a.txt", "    b.txt", "    sub", "      c", "    p.zip",
+                                            "      inside"}));
+    log.Clear();
+    root->PrintContentsAbsolute();
+    EXPECT_EQ(LinesOf(log.Text()), (Strings{"/root : ", "/root/a.txt", "/root/b.txt", "/root/sub : ",
+                                            "/root/sub/c", "/root/p.zip : ", "/inside"}));
+}
+
+#ifdef DEBUG
+
+TEST(Folder, RegisteringNothingIsAProgrammingError)
+{
+    TestFileSystem files;
+    const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
+    VORPA_EXPECT_FATAL(files.RegisterFile(nullptr, NewFile("/f")), "Assertion failed : parent ");
+    VORPA_EXPECT_FATAL(files.RegisterFile(root.get(), nullptr), "Assertion failed : file ");
+    VORPA_EXPECT_FATAL(files.RegisterArchiveFile(root.get(), nullptr), "Assertion failed : afile ");
+    VORPA_EXPECT_FATAL(files.RegisterSubFolder(root.get(), nullptr), "Assertion failed : sub ");
+    VORPA_EXPECT_FATAL(root->RegisterFile(nullptr), "Assertion failed : f ");
+    VORPA_EXPECT_FATAL(root->RegisterArchiveFile(nullptr), "Assertion failed : af ");
+    VORPA_EXPECT_FATAL(root->RegisterSubFolder(nullptr), "Assertion failed : fl ");
+}
+
+#else
+
+TEST(Folder, RegisteringNothingChangesNothing)
+{
+    TestFileSystem files;
+    const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
+    files.RegisterFile(nullptr, NewFile("/f"));
+    files.RegisterFile(root.get(), nullptr);
+    files.RegisterArchiveFile(root.get(), nullptr);
+    files.RegisterSubFolder(root.get(), nullptr);
+    root->RegisterFile(nullptr);
+    root->RegisterArchiveFile(nullptr);
+    root->RegisterSubFolder(nullptr);
+    EXPECT_TRUE(root->Files().empty());
+    EXPECT_TRUE(root->Archives().empty());
+    EXPECT_TRUE(root->SubFolders().empty());
+}
+
+#endif
+
+// ------------------------------------------------------------ file system
+
+TEST_F(PathTest, TheFileSystemAsksWithAbsolutePaths)
+{
+    TestFileSystem files;
+    EXPECT_FALSE(files.ArchiveMounted());
+    EXPECT_EQ(files.MountPath(), HereText());
+    files.AddEntry(Info("/data/a.txt"));
+    EXPECT_TRUE(files.GetFileInfo("/data/./a.txt").Exists());
+    EXPECT_TRUE(files.GetFileInfo(std::string("\\data\\a.txt")).Exists());
+    EXPECT_FALSE(files.GetFileInfo("missing").Exists());
+    EXPECT_FALSE(files.GetFileInfo(static_cast<const char*>(nullptr)).Exists());
+    EXPECT_EQ(files.info_requests,
+              (Strings{"/data/a.txt", "/data/a.txt", HereText() + "/missing", HereText()}));
+}
+
+TEST(FileSystem, FoldersAreReadThroughTheRegistrations)
+{
+    TestFileSystem files;
+    files.AddEntry(Info("/data", FS_MODE_READ));
+    files.AddEntry(Info("/data/b.txt"));
+    files.AddEntry(Info("/data/a.txt"));
+    files.AddEntry(Info("/data/pack.zip"), true);
+    files.AddEntry(Info("/data/sub", FS_MODE_READ));
+    files.AddEntry(Info("/data/sub/c.txt"));
+
+    const std::shared_ptr<Folder> flat = files.ReadFolder(FilePath("/data"), false);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(Keys(flat->Files()), (Strings{"/data/a.txt", "/data/b.txt"}));
+    EXPECT_EQ(flat->Archives().size(), 1u);
+    ASSERT_EQ(flat->SubFolders().size(), 1u);
+    EXPECT_TRUE(flat->SubFolders().at("/data/sub")->Files().empty());
+
+    const std::shared_ptr<Folder> deep = files.ReadFolder(FilePath("/data"), true);
+    EXPECT_EQ(Keys(deep->SubFolders().at("/data/sub")->Files()), Strings{"/data/sub/c.txt"});
+
+    LogCapture log;
+    EXPECT_FALSE(files.ReadFolder(FilePath("/nothing"), true));
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Failed to read directory '/nothing' from filesystem.\n");
+
+    EXPECT_TRUE(files.MountArchive(FilePath("/data/pack.zip")));
+    EXPECT_TRUE(files.ArchiveMounted());
+    EXPECT_EQ(files.MountPath(), "/data/pack.zip");
+    EXPECT_FALSE(files.MountArchive(FilePath("/data/a.txt")));
+    EXPECT_FALSE(files.ArchiveMounted());
+}

@@ -1,0 +1,313 @@
+// Game records: saving a game's history, loading it back, and the lines a
+// record may hold.
+
+#include "backend/ChessModel.hpp"
+
+#include "ChessTestSupport.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/Exception.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using chesstest::MoveNames;
+using chesstest::Play;
+using vorpatest::LinesOf;
+using vorpatest::LogCapture;
+using vorpatest::RegexEscape;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const char* const kMoveNotFound = "ChessGame::Move : move not found!";
+
+// En passant, both castlings' worth of king moves, a capture and a promotion.
+const Strings kGame = {"E2E4", "A7A6", "E4E5", "D7D5", "E5D6", "A6A5", "G1F3", "A5A4",
+                       "F1C4", "B7B6", "E1G1", "B6B5", "D6C7", "B5C4", "C7B8", "A8B8"};
+
+std::string RecordText(const Strings& moves)
+{
+    std::string text;
+    for (const std::string& move : moves) {
+        text += move.substr(0, 2) + "->" + move.substr(2, 2) + "\n";
+    }
+    return text;
+}
+
+int Turn(const ChessGame& game)
+{
+    return ChessGameTestAccess::Turn(game);
+}
+
+Strings History(const ChessGame& game)
+{
+    return MoveNames(ChessGameTestAccess::History(game));
+}
+
+std::vector<int> Squares(const ChessGame& game)
+{
+    std::vector<int> squares;
+    for (int index = 0; index < 64; ++index) {
+        squares.push_back(game.GetBoard().GetPieceIndexAt(index));
+    }
+    return squares;
+}
+
+// Each test keeps its records in a folder of its own below the program's
+// working directory.
+class RecordTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::string("records-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string PathOf(const std::string& name) const
+    {
+        return (fs::current_path() / folder / (name + "_zelkgame.txt")).string();
+    }
+
+    void Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(PathOf(name), std::ios::binary) << content;
+    }
+
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Loads a record of the given text into a game that has played E2E4; the
+    // log lines it wrote are kept in `logged`.
+    bool LoadText(const std::string& content, ChessGame& game)
+    {
+        Write("text", content);
+        LogCapture log;
+        const bool loaded = game.LoadGame(folder, "text");
+        logged = LinesOf(log.Text());
+        return loaded;
+    }
+
+    std::string folder;
+    Strings logged;
+};
+
+} // namespace
+
+// ------------------------------------------------------------ round trip
+
+TEST_F(RecordTest, ASavedGameLoadsBackTheSame)
+{
+    ChessGame played;
+    Play(played, kGame);
+    ASSERT_TRUE(played.SaveGame(folder, "round"));
+    EXPECT_EQ(Read("round"), RecordText(kGame));
+
+    ChessGame loaded;
+    Play(loaded, {"D2D4"});
+    LogCapture log;
+    ASSERT_TRUE(loaded.LoadGame(folder, "round"));
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(History(loaded), kGame);
+    EXPECT_EQ(Turn(loaded), 16);
+    EXPECT_EQ(Squares(loaded), Squares(played));
+    EXPECT_EQ(MoveNames(loaded.GetLegalMoves()), MoveNames(played.GetLegalMoves()));
+    EXPECT_TRUE(ChessGameTestAccess::Flags(loaded, WHITE).king_moved);
+}
+
+TEST_F(RecordTest, AGameWithoutMovesIsAnEmptyRecord)
+{
+    ChessGame fresh;
+    ASSERT_TRUE(fresh.SaveGame(folder, "empty"));
+    EXPECT_EQ(Read("empty"), "");
+    ChessGame game;
+    Play(game, {"E2E4"});
+    ASSERT_TRUE(game.LoadGame(folder, "empty"));
+    EXPECT_EQ(Turn(game), 0);
+    EXPECT_TRUE(History(game).empty());
+}
+
+TEST_F(RecordTest, SavingWritesTheWholeHistoryAlsoAfterARewind)
+{
+    ChessGame game;
+    Play(game, {"E2E4", "E7E5", "G1F3"});
+    game.RewindHistory(2);
+    ASSERT_TRUE(game.SaveGame(folder, "rewound"));
+    EXPECT_EQ(Read("rewound"), "E2->E4\nE7->E5\nG1->F3\n");
+}
+
+TEST_F(RecordTest, TheFileNameJoinsFolderNameAndSuffixAndIsSanitised)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    fs::create_directories(fs::path(folder) / "deeper");
+    ASSERT_TRUE(game.SaveGame(folder + "\\deeper\\.//..", "a b"));
+    EXPECT_EQ(Read("a b"), "E2->E4\n");
+    EXPECT_TRUE(fs::is_empty(fs::path(folder) / "deeper"));
+    // No trace of the partial record is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// ------------------------------------------------------------ lines
+
+TEST_F(RecordTest, MoveLinesAreReadByTheirFirstWord)
+{
+    const struct {
+        const char* content;
+        Strings history;
+    } cases[] = {
+        {"E2->E4\nE7->E5", {"E2E4", "E7E5"}},
+        {"  E2->E4 and more words\n", {"E2E4"}},
+        {"\tE2..E4\n", {"E2E4"}},
+        {"E2->E4x\n", {"E2E4"}},
+        {"E2->E4\r\nE7->E5\r\n", {"E2E4", "E7E5"}},
+        {"E2->E4\rE7->E5\r", {"E2E4", "E7E5"}},
+        {"# a record\nE2->E4\n#\n# E7->E5\n", {"E2E4"}},
+        // Line ends at the end of a record are no lines.
+        {"E2->E4\n\n\n", {"E2E4"}},
+        {"", {}},
+        {"\n", {}},
+    };
+    for (const auto& c : cases) {
+        ChessGame game;
+        EXPECT_TRUE(LoadText(c.content, game)) << c.content;
+        EXPECT_EQ(History(game), c.history) << c.content;
+        EXPECT_EQ(Turn(game), static_cast<int>(c.history.size())) << c.content;
+        EXPECT_EQ(logged, Strings{}) << c.content;
+    }
+}
+
+TEST_F(RecordTest, BadLinesAreReportedAndTheGameStaysAsItWas)
+{
+    const std::string summary = "There were %d errors in this file (" + PathOf("text") + ")";
+    const auto Summary = [&summary](int errors) {
+        std::string line = summary;
+        return line.replace(line.find("%d"), 2, std::to_string(errors));
+    };
+    const struct {
+        const char* content;
+        Strings log;
+    } cases[] = {
+        {"E2E4\n", {"Line 0 contains an illegal move : \"E2E4\"", Summary(1)}},
+        {"E2->E5\n", {kMoveNotFound, "Line 0 contains an illegal move : \"E2->E5\"", Summary(1)}},
+        {"# comment\n\n   \nE2-E4\n",
+         {"Couldn't read this line : \"\"", "Couldn't read this line : \"   \"",
+          "Line 3 contains an illegal move : \"E2-E4\"", Summary(3)}},
+        {"e2->e4\nE9->E4\nZ2->E4\n",
+         {"Line 0 contains an illegal move : \"e2->e4\"", "Line 1 contains an illegal move : \"E9->E4\"",
+          "Line 2 contains an illegal move : \"Z2->E4\"", Summary(3)}},
+        // Replaying goes on: the later lines meet a position without the
+        // refused move.
+        {"E2->E5\nE7->E5\n",
+         {kMoveNotFound, "Line 0 contains an illegal move : \"E2->E5\"", kMoveNotFound,
+          "Line 1 contains an illegal move : \"E7->E5\"", Summary(2)}},
+        {"E2->E4\n\nE7->E5\n", {"Couldn't read this line : \"\"", Summary(1)}},
+        {"\xff\x01\n", {"Line 0 contains an illegal move : \"\xff\x01\"", Summary(1)}},
+    };
+    for (const auto& c : cases) {
+        ChessGame game;
+        Play(game, {"D2D4", "D7D5"});
+        const std::vector<int> before = Squares(game);
+        EXPECT_FALSE(LoadText(c.content, game)) << c.content;
+        EXPECT_EQ(logged, c.log) << c.content;
+        EXPECT_EQ(History(game), (Strings{"D2D4", "D7D5"})) << c.content;
+        EXPECT_EQ(Turn(game), 2) << c.content;
+        EXPECT_EQ(Squares(game), before) << c.content;
+    }
+}
+
+// ------------------------------------------------------------ files
+
+TEST_F(RecordTest, ARecordThatDoesNotExistChangesNothing)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    LogCapture log;
+    EXPECT_FALSE(game.LoadGame(folder, "missing"));
+    EXPECT_FALSE(game.LoadGame(folder + "/nowhere", "missing"));
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(History(game), Strings{"E2E4"});
+}
+
+TEST_F(RecordTest, ARecordThatCannotBeReadChangesNothing)
+{
+    fs::create_directories(PathOf("folder"));
+    ChessGame game;
+    Play(game, {"E2E4"});
+    LogCapture log;
+    EXPECT_FALSE(game.LoadGame(folder, "folder"));
+    EXPECT_EQ(LinesOf(log.Text()), Strings{"Couldn't read the game record (" + PathOf("folder") + ")"});
+    EXPECT_EQ(History(game), Strings{"E2E4"});
+}
+
+TEST_F(RecordTest, ARecordThatCannotBeCreatedIsNotWritten)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    LogCapture log;
+    EXPECT_FALSE(game.SaveGame(folder + "/nowhere", "game"));
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "nowhere"));
+}
+
+TEST_F(RecordTest, AFailedSaveKeepsTheOldRecord)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    ASSERT_TRUE(game.SaveGame(folder, "kept"));
+    // A device that is always full takes the place of the new record.
+    fs::create_symlink("/dev/full", PathOf("kept") + ".partial");
+    Play(game, {"E7E5"});
+    LogCapture log;
+    EXPECT_FALSE(game.SaveGame(folder, "kept"));
+    EXPECT_EQ(LinesOf(log.Text()), Strings{"Couldn't write the game record (" + PathOf("kept") + ")"});
+    EXPECT_EQ(Read("kept"), "E2->E4\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("kept") + ".partial")));
+
+    // A record that would replace a folder is refused and leaves no trace.
+    fs::create_directories(PathOf("taken"));
+    EXPECT_FALSE(game.SaveGame(folder, "taken"));
+    EXPECT_TRUE(fs::is_directory(PathOf("taken")));
+    EXPECT_FALSE(fs::exists(PathOf("taken") + ".partial"));
+}
+
+#ifdef DEBUG
+
+TEST_F(RecordTest, AnUnresolvablePathEndsTheProgramBeforeAnyFileIsOpened)
+{
+    ChessGame game;
+    VORPA_EXPECT_FATAL(game.LoadGame("/..", "x"),
+                       RegexEscape("VORPA ERROR    : GetAbsolutePathComponents - cannot resolve path "
+                                   "'/../x_zelkgame.txt'\n"));
+    VORPA_EXPECT_FATAL(game.SaveGame("C:/..", "x"),
+                       RegexEscape("cannot resolve path 'C:/../x_zelkgame.txt'"));
+}
+
+#else
+
+TEST_F(RecordTest, AnUnresolvablePathRaisesBeforeAnyFileIsOpened)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    LogCapture log;
+    EXPECT_THROW(game.LoadGame("/..", "x"), VorpaException);
+    EXPECT_THROW(game.SaveGame("/..", "x"), VorpaException);
+    EXPECT_EQ(History(game), Strings{"E2E4"});
+    EXPECT_NE(log.Text().find("cannot resolve path '/../x_zelkgame.txt'"), std::string::npos);
+}
+
+#endif

@@ -1,0 +1,427 @@
+#include "Vorpa/File.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/FileSystem.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/TextFile.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Long enough for any directory a platform hands out; a longer answer is
+// taken as a failure rather than grown into without end.
+constexpr std::size_t kMaxDirectoryBuffer = std::size_t{1} << 20;
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// A drive letter and its colon. Only this form counts as a drive, so that a
+// relative name with a colon in it ("a:b/x") stays relative where the colon
+// is an ordinary character.
+bool IsDrive(const std::string& component)
+{
+    return component.size() == 2 && std::isalpha(static_cast<unsigned char>(component[0])) != 0 &&
+           component[1] == ':';
+}
+
+[[noreturn]] void CannotResolve(const std::string& path)
+{
+    throw VorpaException(StringPrintF("GetAbsolutePathComponents - cannot resolve path '%s'\n", path.c_str()));
+}
+
+// Without a current directory a relative path has nothing to stand on.
+std::vector<std::string> CurrentDirectoryComponents(const std::string& path)
+{
+    std::vector<std::string> cwd = ExplodePath(CurrentDirectory());
+    if (cwd.empty()) {
+        CannotResolve(path);
+    }
+    return cwd;
+}
+
+// The one place that asks the platform for the current directory.
+const char* PlatformGetCwd(char* buffer, std::size_t size)
+{
+    return ::getcwd(buffer, size);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths
+
+char NativePathSeparator()
+{
+    return '/';
+}
+
+std::string GetFileName(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string GetFileExt(const std::string& filename)
+{
+    return GetFileExtension(filename);
+}
+
+std::vector<std::string> ExplodePath(const std::string& path)
+{
+    std::vector<std::string> components;
+    if (path.empty()) {
+        return components;
+    }
+    if (path.size() >= UINT_MAX) {
+        throw VorpaException("ExplodePath - path too long");
+    }
+    if (IsSeparator(path.front())) {
+        components.emplace_back();
+    }
+    std::size_t start = SkipSeparators(path, 0);
+    while (start < path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        components.push_back(path.substr(start, end - start));
+        start = SkipSeparators(path, static_cast<unsigned int>(end));
+    }
+    return components;
+}
+
+std::vector<std::string> GetAbsolutePath(const std::string& path)
+{
+    std::vector<std::string> components;
+    for (std::string& component : ExplodePath(path)) {
+        if (component != ".") {
+            components.push_back(std::move(component));
+        }
+    }
+    if (components.empty()) {
+        return CurrentDirectoryComponents(path);
+    }
+    // An absolute path is resolved on its own components, whatever ".." it
+    // holds: putting the current directory in front would name another entry.
+    const bool absolute = components.front().empty() || IsDrive(components.front());
+    if (!absolute) {
+        std::vector<std::string> cwd = CurrentDirectoryComponents(path);
+        components.insert(components.begin(), cwd.begin(), cwd.end());
+    }
+    std::vector<std::string> resolved;
+    for (std::string& component : components) {
+        if (component != "..") {
+            resolved.push_back(std::move(component));
+        } else if (resolved.size() > 1) {
+            resolved.pop_back();
+        } else {
+            // The first component is the drive or the root: removing it would
+            // leave a relative path that names something else.
+            CannotResolve(path);
+        }
+    }
+    return resolved;
+}
+
+std::string SanitizePath(const std::string& path)
+{
+    const std::vector<std::string> components = GetAbsolutePath(path);
+    std::string sane = components.front();
+    if (components.size() == 1) {
+        // "C:" alone is the current directory of drive C, "" no path at all.
+        return sane + "/";
+    }
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        sane += '/';
+        sane += components[i];
+    }
+    return sane;
+}
+
+std::string CurrentDirectory()
+{
+    // The platform tells that a directory is longer than the buffer only by
+    // refusing it.
+    for (std::size_t size = 512; size <= kMaxDirectoryBuffer; size *= 2) {
+        std::vector<char> buffer(size);
+        if (PlatformGetCwd(buffer.data(), buffer.size()) != nullptr) {
+            return buffer.data();
+        }
+        if (errno != ERANGE) {
+            break;
+        }
+    }
+    const int error = errno;
+    VorpaError() << "CurrentDirectory - cannot read the current directory : "
+                 << std::generic_category().message(error) << std::endl;
+    return std::string();
+}
+
+std::string GetCWD()
+{
+    return CurrentDirectory();
+}
+
+// --------------------------------------------------------- entry model
+
+FSMode::FSMode(int flags) : mode(static_cast<unsigned int>(flags))
+{
+}
+
+FilePath::FilePath(const std::string& path)
+{
+    SetPathComponents(GetAbsolutePath(path));
+}
+
+void FilePath::SetPathComponents(const std::vector<std::string>& components)
+{
+    drive.clear();
+    folderpath.clear();
+    file.clear();
+    if (components.empty()) {
+        return;
+    }
+    drive = components.front();
+    if (components.size() > 1) {
+        folderpath.assign(components.begin() + 1, components.end() - 1);
+        file = components.back();
+    }
+}
+
+std::string FilePath::Drive() const
+{
+    return drive + "/";
+}
+
+std::string FilePath::Folder() const
+{
+    std::string folder = Drive();
+    for (const std::string& name : folderpath) {
+        folder += name;
+        folder += '/';
+    }
+    return folder;
+}
+
+std::string FilePath::File() const
+{
+    return file;
+}
+
+std::string FilePath::Path() const
+{
+    return Folder() + file;
+}
+
+FSInfo::FSInfo(const FilePath& path) : fpath(path)
+{
+}
+
+FSInfo::FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
+               std::time_t accessed, std::uint64_t size)
+    : fpath(path),
+      fexists(exists),
+      fmode(mode),
+      tcreate(created),
+      tmodify(modified),
+      taccess(accessed),
+      fsize(size)
+{
+}
+
+FSInfo::~FSInfo() = default;
+
+File::File(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path())), fext(GetFileExt(fname))
+{
+}
+
+Folder::Folder(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path()))
+{
+}
+
+// Entries that others still share must not keep pointing at this folder.
+Folder::~Folder()
+{
+    for (const auto& entry : archives) {
+        if (entry.second->File::Parent() == this) {
+            entry.second->SetParent(nullptr);
+        }
+    }
+    for (const auto& entry : subfolders) {
+        if (entry.second->parent == this) {
+            entry.second->parent = nullptr;
+        }
+    }
+    for (const auto& entry : files) {
+        if (entry.second->Parent() == this) {
+            entry.second->SetParent(nullptr);
+        }
+    }
+    archives.clear();
+    subfolders.clear();
+    files.clear();
+    parent = nullptr;
+    fname.clear();
+}
+
+std::string Folder::Path() const
+{
+    return finfo.Path();
+}
+
+void Folder::RegisterFile(std::shared_ptr<File> f)
+{
+    VORPA_ASSERT(f);
+    if (!f) {
+        return;
+    }
+    std::shared_ptr<File>& slot = files[f->Path()];
+    if (slot && slot->Parent() == this) {
+        slot->SetParent(nullptr);
+    }
+    f->SetParent(this);
+    slot = std::move(f);
+}
+
+void Folder::RegisterArchiveFile(std::shared_ptr<ArchiveFile> af)
+{
+    VORPA_ASSERT(af);
+    if (!af) {
+        return;
+    }
+    if (IsSelfOrAncestor(af.get())) {
+        VorpaError() << "Folder::RegisterArchiveFile - '" << af->Path() << "' cannot hold itself" << std::endl;
+        return;
+    }
+    std::shared_ptr<ArchiveFile>& slot = archives[af->File::Path()];
+    if (slot && slot->File::Parent() == this) {
+        slot->SetParent(nullptr);
+    }
+    af->SetParent(this);
+    slot = std::move(af);
+}
+
+void Folder::RegisterSubFolder(std::shared_ptr<Folder> fl)
+{
+    VORPA_ASSERT(fl);
+    if (!fl) {
+        return;
+    }
+    if (IsSelfOrAncestor(fl.get())) {
+        VorpaError() << "Folder::RegisterSubFolder - '" << fl->Path() << "' cannot hold itself" << std::endl;
+        return;
+    }
+    std::shared_ptr<Folder>& slot = subfolders[fl->Path()];
+    if (slot && slot->parent == this) {
+        slot->parent = nullptr;
+    }
+    fl->parent = this;
+    slot = std::move(fl);
+}
+
+// A folder inside itself would keep itself alive and never end a printout.
+bool Folder::IsSelfOrAncestor(const Folder* folder) const
+{
+    for (const Folder* up = this; up != nullptr; up = up->parent) {
+        if (up == folder) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Folder::PrintContents(Indenter indent) const
+{
+    VorpaInfo() << indent << fname << std::endl;
+    ++indent;
+    for (const auto& entry : files) {
+        VorpaInfo() << indent << entry.second->Name() << std::endl;
+    }
+    for (const auto& entry : subfolders) {
+        entry.second->PrintContents(indent);
+    }
+    for (const auto& entry : archives) {
+        entry.second->PrintContents(indent);
+    }
+}
+
+void Folder::PrintContentsAbsolute() const
+{
+    VorpaInfo() << Path() << " : " << std::endl;
+    for (const auto& entry : files) {
+        VorpaInfo() << entry.second->Path() << std::endl;
+    }
+    for (const auto& entry : subfolders) {
+        entry.second->PrintContentsAbsolute();
+    }
+    for (const auto& entry : archives) {
+        entry.second->PrintContentsAbsolute();
+    }
+}
+
+ArchiveFile::ArchiveFile(const FSInfo& info) : File(info), Folder(info)
+{
+}
+
+ArchiveFile::~ArchiveFile() = default;
+
+Drive::Drive(const FSInfo& info) : Folder(info)
+{
+}
+
+MemFile::MemFile(const FSInfo& info) : File(info)
+{
+}
+
+// ------------------------------------------------------------ file system
+
+FileSystem::FileSystem() : mount_file_path(std::string())
+{
+}
+
+FileSystem::~FileSystem() = default;
+
+FSInfo FileSystem::GetFileInfo(const std::string& path)
+{
+    return GetFileInfo(FilePath(path));
+}
+
+FSInfo FileSystem::GetFileInfo(const char* path)
+{
+    return GetFileInfo(FilePath(path != nullptr ? path : ""));
+}
+
+void FileSystem::RegisterFile(Folder* parent, std::shared_ptr<File> file)
+{
+    VORPA_ASSERT(parent);
+    VORPA_ASSERT(file);
+    if (parent != nullptr) {
+        parent->RegisterFile(std::move(file));
+    }
+}
+
+void FileSystem::RegisterArchiveFile(Folder* parent, std::shared_ptr<ArchiveFile> afile)
+{
+    VORPA_ASSERT(parent);
+    VORPA_ASSERT(afile);
+    if (parent != nullptr) {
+        parent->RegisterArchiveFile(std::move(afile));
+    }
+}
+
+void FileSystem::RegisterSubFolder(Folder* parent, std::shared_ptr<Folder> sub)
+{
+    VORPA_ASSERT(parent);
+    VORPA_ASSERT(sub);
+    if (parent != nullptr) {
+        parent->RegisterSubFolder(std::move(sub));
+    }
+}
