@@ -5,6 +5,7 @@
 
 #include "Vorpa/Alignment.hpp"
 #include "Vorpa/Area.hpp"
+#include "Vorpa/Areas.hpp"
 #include "Vorpa/Clipboard.hpp"
 #include "Vorpa/Color.hpp"
 #include "Vorpa/EventQueue.hpp"
