@@ -25,6 +25,7 @@
 #include "Vorpa/Object.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
 #include "Vorpa/ProgramTime.hpp"
+#include "Vorpa/RectangleMerge.hpp"
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/SharedObject.hpp"
 #include "Vorpa/StringWork.hpp"
