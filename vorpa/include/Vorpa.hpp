@@ -5,6 +5,7 @@
 
 #include "Vorpa/Alignment.hpp"
 #include "Vorpa/Area.hpp"
+#include "Vorpa/Areas.hpp"
 #include "Vorpa/Clipboard.hpp"
 #include "Vorpa/Color.hpp"
 #include "Vorpa/EventQueue.hpp"
@@ -25,6 +26,7 @@
 #include "Vorpa/Object.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
 #include "Vorpa/ProgramTime.hpp"
+#include "Vorpa/RectangleMerge.hpp"
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/SharedObject.hpp"
 #include "Vorpa/StringWork.hpp"

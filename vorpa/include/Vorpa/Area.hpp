@@ -134,6 +134,46 @@ public:
     Rectangle* Clone() const override;
     std::ostream& DescribeTo(std::ostream& os, Indenter indent = Indenter()) const override;
 
+    // Plain drawing of this rectangle's outline and face.
+    void RoundedFill(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor color) const;
+    void RoundedOutline(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor color) const;
+    void RoundedOutline(VorpaGraphicsContext* win, int hrad, int vrad, double thickness, VorpaColor color) const;
+    // Every second pixel of the outline, starting on the first when even.
+    void DottedOutline(VorpaGraphicsContext* win, VorpaColor color, bool even) const;
+    void DrawShaded(VorpaGraphicsContext* win, VorpaColor tlcol, VorpaColor trcol, VorpaColor brcol,
+                    VorpaColor blcol) const;
+    // Joins each edge to the same edge of r2, shading from start_color here
+    // to finish_color at r2.
+    void DrawGradientFrameTo(VorpaGraphicsContext* win, const Rectangle* r2, VorpaColor start_color,
+                             VorpaColor finish_color) const;
+    // Bands of the given width along the inside of the edges; a width that
+    // reaches past the middle fills the whole rectangle.
+    void DrawInnerFrame(VorpaGraphicsContext* win, unsigned width, VorpaColor color) const;
+
+    // Button faces: the shadow (sd_color) goes first, down and to the right,
+    // the face (fg_color) last, on top; a pressed face sits on its shadow.
+    void DrawGuiRectUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const;
+    void DrawGuiRectDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const;
+    void DrawGuiCircleUp(VorpaGraphicsContext* win, int radius, VorpaColor fg_color, VorpaColor sd_color) const;
+    void DrawGuiCircleDown(VorpaGraphicsContext* win, int radius, VorpaColor fg_color, VorpaColor sd_color) const;
+    void DrawGuiRoundedUp(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor fg_color,
+                          VorpaColor sd_color) const;
+    void DrawGuiRoundedDown(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor fg_color,
+                            VorpaColor sd_color) const;
+    void DrawGuiEllipseUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const;
+    void DrawGuiEllipseDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const;
+
+    // The area's own Fill with the face colour, then a direction triangle
+    // filled with the shadow colour and outlined with bg_color.
+    void DrawGuiTriangleFaceUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
+                               VorpaColor sd_color) const;
+    void DrawGuiTriangleFaceRight(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
+                                  VorpaColor sd_color) const;
+    void DrawGuiTriangleFaceDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
+                                 VorpaColor sd_color) const;
+    void DrawGuiTriangleFaceLeft(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
+                                 VorpaColor sd_color) const;
+
 protected:
     void RenewCorners();
     void RenewDimensions();
