@@ -492,6 +492,21 @@ TEST(Folder, AFolderCannotHoldItself)
     files.RegisterArchiveFile(archive.get(), archive);
     EXPECT_EQ(log.Text(), "VORPA ERROR    : Folder::RegisterArchiveFile - '/root/sub/p.zip' cannot hold itself\n");
     EXPECT_TRUE(archive->Archives().empty());
+
+    // An archive's contents have no way up to the folder holding it.
+    log.Clear();
+    files.RegisterSubFolder(archive.get(), root);
+    EXPECT_EQ(log.Text(), "VORPA ERROR    : Folder::RegisterSubFolder - '/root' cannot hold itself\n");
+    EXPECT_TRUE(archive->SubFolders().empty());
+
+    // A folder registered in two places keeps only its last parent, which
+    // must not hide the first one.
+    const auto other = NewFolder("/other");
+    files.RegisterSubFolder(other.get(), sub);
+    log.Clear();
+    files.RegisterSubFolder(sub.get(), root);
+    EXPECT_EQ(log.Text(), "VORPA ERROR    : Folder::RegisterSubFolder - '/root' cannot hold itself\n");
+    EXPECT_TRUE(sub->SubFolders().empty());
 }
 
 TEST(Folder, PrintContentsListsNamesByDepthInPathOrder)

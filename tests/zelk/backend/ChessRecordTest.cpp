@@ -10,6 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +33,24 @@ using vorpatest::LinesOf;
 using vorpatest::LogCapture;
 using vorpatest::RegexEscape;
 using Strings = std::vector<std::string>;
+
+namespace {
+
+// Set while a test wants the disk to refuse a sync.
+bool failing_fsync = false;
+
+} // namespace
+
+// Takes the place of the C library's fsync in this program: a failing disk
+// cannot be had otherwise.
+extern "C" int fsync(int fd)
+{
+    if (failing_fsync) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -230,6 +256,25 @@ TEST_F(RecordTest, BadLinesAreReportedAndTheGameStaysAsItWas)
     }
 }
 
+TEST_F(RecordTest, LongLinesAreQuotedByTheirStartAndKeepTheLogLinesApart)
+{
+    const std::string summary = "There were 1 errors in this file (" + PathOf("text") + ")";
+    const std::string tail(2000, 'x');
+    const std::string start = "E2->E5 " + std::string(57, 'x');
+    ChessGame game;
+    EXPECT_FALSE(LoadText("E2->E5 " + tail + "\n", game));
+    EXPECT_EQ(logged, (Strings{"Couldn't read this line : \"" + start + "\"", summary}));
+
+    // Short enough to be read, still quoted by its start only.
+    EXPECT_FALSE(LoadText("E2->E5 " + std::string(200, 'x') + "\n", game));
+    EXPECT_EQ(logged, (Strings{kMoveNotFound, "Line 0 contains an illegal move : \"" + start + "\"", summary}));
+
+    // A line that long is no move line, whatever it starts with.
+    EXPECT_FALSE(LoadText("E2->E4" + std::string(300, ' ') + "\n", game));
+    EXPECT_EQ(logged, (Strings{"Couldn't read this line : \"E2->E4" + std::string(58, ' ') + "\"", summary}));
+    EXPECT_EQ(History(game), Strings{});
+}
+
 // ------------------------------------------------------------ files
 
 TEST_F(RecordTest, ARecordThatDoesNotExistChangesNothing)
@@ -254,6 +299,25 @@ TEST_F(RecordTest, ARecordThatCannotBeReadChangesNothing)
     EXPECT_EQ(History(game), Strings{"E2E4"});
 }
 
+TEST_F(RecordTest, ARecordThatIsNoGameSizedFileIsNotRead)
+{
+    // A sparse file: large without taking the disk.
+    {
+        std::ofstream(PathOf("huge"), std::ios::binary) << "E2->E4\n";
+    }
+    fs::resize_file(PathOf("huge"), 5 * 1024 * 1024);
+    fs::create_symlink("/dev/zero", PathOf("zero"));
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    ChessGame game;
+    Play(game, {"E2E4"});
+    for (const std::string name : {"huge", "zero", "pipe"}) {
+        LogCapture log;
+        EXPECT_FALSE(game.LoadGame(folder, name)) << name;
+        EXPECT_EQ(LinesOf(log.Text()), Strings{"Couldn't read the game record (" + PathOf(name) + ")"});
+        EXPECT_EQ(History(game), Strings{"E2E4"}) << name;
+    }
+}
+
 TEST_F(RecordTest, ARecordThatCannotBeCreatedIsNotWritten)
 {
     ChessGame game;
@@ -269,12 +333,22 @@ TEST_F(RecordTest, AFailedSaveKeepsTheOldRecord)
     ChessGame game;
     Play(game, {"E2E4"});
     ASSERT_TRUE(game.SaveGame(folder, "kept"));
-    // A device that is always full takes the place of the new record.
-    fs::create_symlink("/dev/full", PathOf("kept") + ".partial");
     Play(game, {"E7E5"});
-    LogCapture log;
-    EXPECT_FALSE(game.SaveGame(folder, "kept"));
-    EXPECT_EQ(LinesOf(log.Text()), Strings{"Couldn't write the game record (" + PathOf("kept") + ")"});
+    // A child whose files may not grow: every write of the new record fails.
+    // Its standard error is a file too, so the exit status tells the result.
+    const std::string expected = "Couldn't write the game record (" + PathOf("kept") + ")\n";
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            LogCapture log;
+            const bool saved = game.SaveGame(folder, "kept");
+            std::_Exit(saved ? 2 : log.Text() == expected ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
     EXPECT_EQ(Read("kept"), "E2->E4\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("kept") + ".partial")));
 
@@ -283,6 +357,36 @@ TEST_F(RecordTest, AFailedSaveKeepsTheOldRecord)
     EXPECT_FALSE(game.SaveGame(folder, "taken"));
     EXPECT_TRUE(fs::is_directory(PathOf("taken")));
     EXPECT_FALSE(fs::exists(PathOf("taken") + ".partial"));
+}
+
+TEST_F(RecordTest, ALeftoverPartialRecordIsReplacedNotFollowed)
+{
+    const std::string other = (fs::current_path() / folder / "other.txt").string();
+    std::ofstream(other) << "someone else's\n";
+    fs::create_symlink(other, PathOf("g") + ".partial");
+    ChessGame game;
+    Play(game, {"E2E4"});
+    EXPECT_TRUE(game.SaveGame(folder, "g"));
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "someone else's\n");
+    EXPECT_FALSE(fs::is_symlink(PathOf("g")));
+    EXPECT_EQ(Read("g"), "E2->E4\n");
+}
+
+TEST_F(RecordTest, ASaveThatCannotReachTheDiskFails)
+{
+    ChessGame game;
+    Play(game, {"E2E4"});
+    ASSERT_TRUE(game.SaveGame(folder, "synced"));
+    Play(game, {"E7E5"});
+    failing_fsync = true;
+    LogCapture log;
+    const bool saved = game.SaveGame(folder, "synced");
+    failing_fsync = false;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(LinesOf(log.Text()), Strings{"Couldn't write the game record (" + PathOf("synced") + ")"});
+    EXPECT_EQ(Read("synced"), "E2->E4\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("synced") + ".partial")));
 }
 
 #ifdef DEBUG

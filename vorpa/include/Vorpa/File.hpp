@@ -185,7 +185,8 @@ protected:
     void RegisterSubFolder(std::shared_ptr<Folder> fl);
 
 private:
-    bool IsSelfOrAncestor(const Folder* folder) const;
+    // Whether the folder lies anywhere below this one.
+    bool Holds(const Folder* folder) const;
 
     Folder* parent = nullptr;
     FSInfo finfo;

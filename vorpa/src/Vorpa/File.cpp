@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -297,7 +299,7 @@ void Folder::RegisterArchiveFile(std::shared_ptr<ArchiveFile> af)
     if (!af) {
         return;
     }
-    if (IsSelfOrAncestor(af.get())) {
+    if (af.get() == this || af->Holds(this)) {
         VorpaError() << "Folder::RegisterArchiveFile - '" << af->Path() << "' cannot hold itself" << std::endl;
         return;
     }
@@ -315,7 +317,7 @@ void Folder::RegisterSubFolder(std::shared_ptr<Folder> fl)
     if (!fl) {
         return;
     }
-    if (IsSelfOrAncestor(fl.get())) {
+    if (fl.get() == this || fl->Holds(this)) {
         VorpaError() << "Folder::RegisterSubFolder - '" << fl->Path() << "' cannot hold itself" << std::endl;
         return;
     }
@@ -328,11 +330,30 @@ void Folder::RegisterSubFolder(std::shared_ptr<Folder> fl)
 }
 
 // A folder inside itself would keep itself alive and never end a printout.
-bool Folder::IsSelfOrAncestor(const Folder* folder) const
+// Parent pointers cannot tell: a folder may be registered in two places and
+// an archive's folder part has none, so the entries themselves are searched.
+// Trees are small; each folder is visited once.
+bool Folder::Holds(const Folder* folder) const
 {
-    for (const Folder* up = this; up != nullptr; up = up->parent) {
-        if (up == folder) {
-            return true;
+    std::set<const Folder*> seen;
+    std::vector<const Folder*> pending{this};
+    while (!pending.empty()) {
+        const Folder* current = pending.back();
+        pending.pop_back();
+        if (!seen.insert(current).second) {
+            continue;
+        }
+        for (const auto& entry : current->subfolders) {
+            if (entry.second.get() == folder) {
+                return true;
+            }
+            pending.push_back(entry.second.get());
+        }
+        for (const auto& entry : current->archives) {
+            if (entry.second.get() == folder) {
+                return true;
+            }
+            pending.push_back(entry.second.get());
         }
     }
     return false;

@@ -7,6 +7,10 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/TextFile.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -1283,10 +1287,20 @@ bool ChessGame::TraverseHistory(unsigned int NMOVES, bool backward)
 
 namespace {
 
+// The name is not confined to the folder: a name holding "../" or a
+// separator reaches other folders, so callers pass names they trust.
 std::string RecordPath(const std::string& folder, const std::string& name)
 {
     return SanitizePath(folder + "/" + name + "_zelkgame.txt");
 }
+
+// A record of a whole game is a few KB: anything far larger, or anything
+// that is not a regular file (/dev/zero, a pipe), would only eat memory or
+// block the load.
+constexpr off_t kMaxRecordSize = 4 * 1024 * 1024;
+// A move line is a few characters: a far longer one is no move line,
+// whatever it starts with.
+constexpr std::size_t kMaxRecordLine = 256;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -1315,7 +1329,10 @@ bool ChessGame::SaveGame(const std::string& path, const std::string& name) const
     // Written beside the old record, which it replaces only once it is
     // whole: a save that fails half-way must not cost the old record.
     const std::string partial = file_name + ".partial";
-    FilePtr f(std::fopen(partial.c_str(), "w"));
+    // A leftover may be a link to another file: it goes, and the new one is
+    // only ever created, never opened through whatever took its place.
+    std::remove(partial.c_str());
+    FilePtr f(std::fopen(partial.c_str(), "wx"));
     if (!f) {
         return false;
     }
@@ -1329,7 +1346,12 @@ bool ChessGame::SaveGame(const std::string& path, const std::string& name) const
             break;
         }
     }
+    // The rename must not reach the disk before the contents do, or a crash
+    // could leave an empty record where the old one was.
+    written = written && std::fflush(f.get()) == 0 && fsync(fileno(f.get())) == 0;
     written = std::fclose(f.release()) == 0 && written;
+    // The new record takes the place of the old one, and with it the
+    // permissions it was created with: the old record's are not kept.
     if (!written || std::rename(partial.c_str(), file_name.c_str()) != 0) {
         std::remove(partial.c_str());
         VorpaLog() << StringPrintF("Couldn't write the game record (%s)\n", file_name.c_str());
@@ -1342,8 +1364,20 @@ bool ChessGame::LoadGame(const std::string& path, const std::string& name)
 {
     ChessGame fresh;
     const std::string file_name = RecordPath(path, name);
-    FilePtr f(std::fopen(file_name.c_str(), "r"));
+    // Opened without waiting, so that a pipe cannot block the load before it
+    // is refused.
+    const int fd = open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    FilePtr f(fdopen(fd, "r"));
     if (!f) {
+        close(fd);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxRecordSize) {
+        VorpaLog() << StringPrintF("Couldn't read the game record (%s)\n", file_name.c_str());
         return false;
     }
     // Counts as wide as a file can be long.
@@ -1369,11 +1403,11 @@ bool ChessGame::LoadGame(const std::string& path, const std::string& name)
         }
         ChessPosT from;
         ChessPosT to;
-        if (!ReadRecordMove(line, from, to)) {
-            VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", line.c_str());
+        if (line.size() > kMaxRecordLine || !ReadRecordMove(line, from, to)) {
+            VorpaLog() << StringPrintF("Couldn't read this line : \"%.64s\"\n", line.c_str());
             ++errors;
         } else if (!fresh.Move(from.ToString(), to.ToString())) {
-            VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%s\"\n", this_line, line.c_str());
+            VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%.64s\"\n", this_line, line.c_str());
             ++errors;
         }
     }
