@@ -97,37 +97,88 @@ void SkipWhiteSpace(std::FILE* f)
     }
 }
 
-bool ReadTextInteger(std::FILE* f, int* store)
-{
-    VORPA_ASSERT(f);
-    VORPA_ASSERT(store);
-    if (f == nullptr || store == nullptr) {
-        return false;
+namespace {
+
+// Characters of a file, one at a time.
+class FileChars {
+public:
+    explicit FileChars(std::FILE* file) : f(file) {}
+    int Get() { return std::fgetc(f); }
+    void Unget(int c)
+    {
+        if (c != EOF) {
+            std::ungetc(c, f);
+        }
     }
-    // Read as "%d" would, without its undefined behaviour on overflow.
-    int c = std::fgetc(f);
+
+private:
+    std::FILE* f;
+};
+
+// Characters of a text, one at a time; the text's position follows the reads.
+class TextChars {
+public:
+    explicit TextChars(const char*& text) : p(text) {}
+    int Get() { return *p != '\0' ? static_cast<unsigned char>(*p++) : EOF; }
+    void Unget(int c)
+    {
+        if (c != EOF) {
+            --p;
+        }
+    }
+
+private:
+    const char*& p;
+};
+
+int DigitValue(int c, int base)
+{
+    int value = base;
+    if (std::isdigit(c)) {
+        value = c - '0';
+    } else if (std::isxdigit(c)) {
+        value = std::tolower(c) - 'a' + 10;
+    }
+    return value < base ? value : -1;
+}
+
+// Reads an integer as "%d" (any_base false) or "%i" (any_base true: "0x"
+// starts a hexadecimal number, "0" an octal one) would, without their
+// undefined behaviour on overflow: a number no int holds is not read.
+template <typename Chars>
+bool ReadInteger(Chars& chars, bool any_base, int* store)
+{
+    int c = chars.Get();
     while (c != EOF && std::isspace(c)) {
-        c = std::fgetc(f);
+        c = chars.Get();
     }
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
-        c = std::fgetc(f);
+        c = chars.Get();
+    }
+    int base = 10;
+    bool any_digit = false;
+    if (any_base && c == '0') {
+        any_digit = true;
+        base = 8;
+        c = chars.Get();
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            c = chars.Get();
+        }
     }
     long long value = 0;
-    bool any_digit = false;
     bool overflow = false;
-    while (c != EOF && std::isdigit(c)) {
+    for (int digit = DigitValue(c, base); digit >= 0; digit = DigitValue(c, base)) {
         any_digit = true;
-        value = value * 10 + (c - '0');
+        value = value * base + digit;
         if (value > static_cast<long long>(INT_MAX) + 1) {
             overflow = true;
             value = static_cast<long long>(INT_MAX) + 1;
         }
-        c = std::fgetc(f);
+        c = chars.Get();
     }
-    if (c != EOF) {
-        std::ungetc(c, f);
-    }
+    chars.Unget(c);
     if (negative) {
         value = -value;
     }
@@ -136,6 +187,30 @@ bool ReadTextInteger(std::FILE* f, int* store)
     }
     *store = static_cast<int>(value);
     return true;
+}
+
+} // namespace
+
+bool ReadTextInteger(std::FILE* f, int* store)
+{
+    VORPA_ASSERT(f);
+    VORPA_ASSERT(store);
+    if (f == nullptr || store == nullptr) {
+        return false;
+    }
+    FileChars chars(f);
+    return ReadInteger(chars, false, store);
+}
+
+bool ReadTextIntegerAnyBase(const char*& text, int* store)
+{
+    VORPA_ASSERT(text);
+    VORPA_ASSERT(store);
+    if (text == nullptr || store == nullptr) {
+        return false;
+    }
+    TextChars chars(text);
+    return ReadInteger(chars, true, store);
 }
 
 unsigned int SkipSeparators(const std::string& path, unsigned int start)
