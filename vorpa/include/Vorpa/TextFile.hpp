@@ -18,7 +18,8 @@ std::FILE* GetLinePN(std::FILE* f, std::string& s);
 std::istream& GetLinePN(std::istream& is, std::string& s);
 
 // The next character without consuming it; EOF when f is null, at end of file
-// or in error. The end-of-file indicator stays clear.
+// or in error. The end-of-file indicator stays clear. Works on files that
+// cannot seek (pipes) too, and costs no system call beyond the buffer's.
 int fpeek(std::FILE* f);
 
 // Consumes blanks, tabs, line feeds, form feeds and carriage returns.

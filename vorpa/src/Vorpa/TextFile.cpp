@@ -58,25 +58,19 @@ std::istream& GetLinePN(std::istream& is, std::string& s)
     return is;
 }
 
+// Read and pushed back through the file's buffer: seeking back would cost a
+// system call per peek (one per CR of a line reader), and a pipe cannot seek.
 int fpeek(std::FILE* f)
 {
     if (f == nullptr || std::feof(f) || std::ferror(f)) {
         return EOF;
     }
-    const long pos = std::ftell(f);
     const int c = std::fgetc(f);
-    if (pos < 0) {
-        // A stream that cannot seek (a pipe): push the character back instead
-        // of losing it.
-        if (c == EOF && !std::ferror(f)) {
-            std::clearerr(f);
-        } else if (c != EOF) {
-            std::ungetc(c, f);
-        }
-        return c;
+    if (c != EOF) {
+        std::ungetc(c, f);
+    } else if (!std::ferror(f)) {
+        std::clearerr(f);
     }
-    std::fseek(f, pos, SEEK_SET);
-    VORPA_ASSERT(pos == std::ftell(f));
     return c;
 }
 
