@@ -1,6 +1,8 @@
 // The colour's text form, and the integer setter with any four ints: integer
 // channels never go negative, and the float channels follow them.
 
+#include "FuzzSupport.hpp"
+
 #include "Vorpa/Color.hpp"
 #include "Vorpa/Exception.hpp"
 
@@ -17,9 +19,8 @@ void CheckChannels(const VorpaColor& c)
     const int channels[] = {c.R(), c.G(), c.B(), c.A()};
     const float floats[] = {c.fR(), c.fG(), c.fB(), c.fA()};
     for (int i = 0; i < 4; ++i) {
-        if (channels[i] < 0 || floats[i] != static_cast<float>(static_cast<double>(channels[i]) / 255.0)) {
-            std::abort();
-        }
+        Check(channels[i] >= 0);
+        Check(floats[i] == static_cast<float>(static_cast<double>(channels[i]) / 255.0));
     }
 }
 

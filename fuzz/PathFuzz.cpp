@@ -2,6 +2,8 @@
 // component and starts at a root or a drive, a relative path resolves within
 // the current directory's root, and sanitising is idempotent.
 
+#include "FuzzSupport.hpp"
+
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/File.hpp"
 
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool holds)
-{
-    if (!holds) {
-        std::abort();
-    }
-}
 
 void CheckAbsolute(const std::vector<std::string>& components)
 {

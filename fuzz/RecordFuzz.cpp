@@ -1,6 +1,8 @@
 // Any file as a game record. A record that loads is saved, and the saved
 // record loads into the same position and saves to the same bytes.
 
+#include "FuzzSupport.hpp"
+
 #include "backend/ChessModel.hpp"
 
 #include <unistd.h>
@@ -17,13 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void Check(bool holds)
-{
-    if (!holds) {
-        std::abort();
-    }
-}
 
 // One folder per fuzzing process, gone at its end.
 class ScratchFolder {

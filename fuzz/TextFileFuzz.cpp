@@ -2,6 +2,8 @@
 // file, a read loop ends, a peek is the next read, and the integer readers
 // agree with strtoll on what they accept.
 
+#include "FuzzSupport.hpp"
+
 #include "Vorpa/TextFile.hpp"
 
 #include <cerrno>
@@ -20,13 +22,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-void Check(bool holds)
-{
-    if (!holds) {
-        std::abort();
-    }
-}
 
 // A file in memory: a file on disk would cost most of the run's time. The
 // text must outlive the file.
