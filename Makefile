@@ -3,6 +3,10 @@
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
+# make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
+#            readers (build/fuzz) and runs each for FUZZ_SECONDS (30); not
+#            part of `make test`. Each keeps what it found in
+#            build/fuzz/corpus/<target>, so later runs go on from there.
 
 JOBS  ?= $(shell nproc)
 BUILD ?= build
@@ -10,8 +14,14 @@ BUILD ?= build
 DEBUG_DIR   := $(BUILD)/debug
 RELEASE_DIR := $(BUILD)/release
 TSAN_DIR    := $(BUILD)/tsan
+FUZZ_DIR    := $(BUILD)/fuzz
 
-.PHONY: run test deps build debug release tsan check-sanitizers bench clean
+FUZZ_SECONDS ?= 30
+# The game-record target writes files for every input: in memory when it can.
+FUZZ_TMPDIR  ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
+FUZZ_TARGETS := record color path textfile input_names
+
+.PHONY: run test deps build debug release tsan check-sanitizers bench fuzz fuzz-deps clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -55,6 +65,25 @@ run: release
 
 bench: release
 	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; $$b; done
+
+fuzz-deps:
+	@./scripts/install-deps.sh fuzz
+
+# Release: a refused input raises a VorpaException, which the targets catch,
+# where the debug configuration would end the program.
+$(FUZZ_DIR)/CMakeCache.txt: | fuzz-deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVORPA_SANITIZE=fuzzer -DVORPA_BUILD_TESTS=OFF -DVORPA_BUILD_FUZZ=ON
+
+fuzz: fuzz-deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/findings/$$t || exit 1; \
+	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
+	    $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

@@ -19,6 +19,12 @@ if(VORPA_SANITIZE STREQUAL "address")
 elseif(VORPA_SANITIZE STREQUAL "thread")
   target_compile_options(vorpa_build_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vorpa_build_settings INTERFACE -fsanitize=thread)
+elseif(VORPA_SANITIZE STREQUAL "fuzzer")
+  # Address and undefined behaviour, with libFuzzer's coverage in every target;
+  # only the fuzz targets link libFuzzer's main.
+  target_compile_options(vorpa_build_settings INTERFACE
+    -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vorpa_build_settings INTERFACE -fsanitize=address,undefined)
 elseif(VORPA_SANITIZE)
-  message(FATAL_ERROR "VORPA_SANITIZE must be empty, 'address' or 'thread', not '${VORPA_SANITIZE}'")
+  message(FATAL_ERROR "VORPA_SANITIZE must be empty, 'address', 'thread' or 'fuzzer', not '${VORPA_SANITIZE}'")
 endif()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need.
 # Does nothing when everything is present; uses sudo only when not root.
+#
+#   install-deps.sh        what the build, the tests and the program need
+#   install-deps.sh fuzz   that, and clang's libFuzzer for `make fuzz`
 set -euo pipefail
 
 packages=(
@@ -12,6 +15,14 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )
+
+# Only the fuzz targets need them: the test run does not pay for them.
+if [[ "${1:-}" == "fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+elif [[ $# -gt 0 ]]; then
+  echo "usage: $0 [fuzz]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -64,6 +64,9 @@ TEST_F(PreMultiplied, IntegerConstruction)
         // The product of large channels does not overflow.
         {true, {20000000, 0, 0, 255}, {20000000, 0, 0, 255}},
         {true, {2000000000, 0, 0, 2}, {15686274, 0, 0, 2}},
+        // A product beyond int saturates instead of wrapping negative.
+        {true, {999999, 0, 0, 999999}, {2147483647, 0, 0, 999999}},
+        {true, {2147483647, 0, 1, 2147483647}, {2147483647, 0, 8421504, 2147483647}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.r << "," << c.in.g << "," << c.in.b << "," << c.in.a
@@ -131,6 +134,17 @@ TEST_F(PreMultiplied, TextForms)
         {"FRGBA x", true, magenta},
         {"FRGBA 0.5,0.5,0.5,0.5", true, {63, 63, 63, 127}},
         {"\tFRGBA 1,0,0,1", false, {255, 0, 0, 255}},
+        {"RGBA -0x10, +7,\t010,0X", false, {0, 7, 8, 0}},
+        {"RGBA 1,2,3,0xz", false, {1, 2, 3, 0}},
+        {"RGBA 08,1,2,3", true, magenta},
+        {"RGBA 1,2,3,", true, magenta},
+        {"RGBA 1,2,3,-", true, magenta},
+        // A number no int holds is not read: it neither wraps nor saturates.
+        {"RGBA 2147483647,0,0,-2147483648", false, {2147483647, 0, 0, 0}},
+        {"RGBA 300,0,0,-4294967041", true, magenta},
+        {"RGBA 2147483648,0,0,255", true, magenta},
+        {"RGBA 0x80000000,0,0,255", true, magenta},
+        {"RGBA 1,2,3,99999999999999999999999", true, magenta},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

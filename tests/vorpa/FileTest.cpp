@@ -208,6 +208,10 @@ TEST_F(PathTest, RelativePathsStandInTheCurrentDirectory)
         // Only a letter and a colon make a drive.
         {"a:b/x", Here({"a:b", "x"})},
         {"12:/x", Here({"12:", "x"})},
+        // A drive behind a "." is an ordinary name in the current directory.
+        {"./C:", Here({"C:"})},
+        {"./C:/..", here},
+        {"./C:/x", Here({"C:", "x"})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetAbsolutePath(c.path), c.components) << c.path;

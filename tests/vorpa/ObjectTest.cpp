@@ -85,6 +85,27 @@ TEST(VorpaObject, RenameKeepsTheIdAndMovesTheNameSilently)
     EXPECT_EQ(GetClassNameById(id), "OtherClass");
 }
 
+// Leaving a name, by destruction or renaming, takes that object's entry and no
+// other: the earlier object of the name stays findable.
+TEST(VorpaObject, TheLaterOfTwinsLeavesTheEarlierFindable)
+{
+    const struct {
+        const char* how;
+        void (*leave)(std::unique_ptr<VorpaObject>&);
+    } cases[] = {
+        {"destroyed", [](std::unique_ptr<VorpaObject>& later) { later.reset(); }},
+        {"renamed", [](std::unique_ptr<VorpaObject>& later) { later->SetShortName("other name"); }},
+    };
+    for (const auto& c : cases) {
+        VorpaObject earlier("TestClass", "twin name", false);
+        auto later = std::make_unique<VorpaObject>("TestClass", "twin name", false);
+        c.leave(later);
+        EXPECT_EQ(GetNameCount("twin name"), 1u) << c.how;
+        EXPECT_EQ(GetObjectsByName("twin name"), std::vector<VorpaObject*>{&earlier}) << c.how;
+        EXPECT_EQ(GetFirstObjectByName("twin name"), &earlier) << c.how;
+    }
+}
+
 TEST(VorpaObject, AfterDestruction)
 {
     auto object = std::make_unique<VorpaObject>("TestClass", "short lived", false);

@@ -184,6 +184,43 @@ TEST(ReadTextInteger, LeavesTheNextCharacter)
     EXPECT_EQ(value, 34);
 }
 
+TEST(ReadTextIntegerAnyBase, ReadsAsPercentIWithoutWrapping)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {" 42,", true, 42, ","},
+        {"\t-17x", true, -17, "x"},
+        {"0x1F", true, 31, ""},
+        {"-0X10 ", true, -16, " "},
+        {"017", true, 15, ""},
+        {"08", true, 0, "8"},
+        {"0x", true, 0, ""},
+        {"0", true, 0, ""},
+        {"2147483647", true, 2147483647, ""},
+        {"-2147483648", true, -2147483647 - 1, ""},
+        {"0x7fffffff", true, 2147483647, ""},
+        {"2147483648", false, -1, ""},
+        {"-4294967041", false, -1, ""},
+        {"0x100000000", false, -1, ""},
+        {"99999999999999999999999,", false, -1, ","},
+        {"", false, -1, ""},
+        {"-", false, -1, ""},
+        {"x", false, -1, "x"},
+    };
+    for (const Case& c : cases) {
+        const char* text = c.text;
+        int value = -1;
+        EXPECT_EQ(ReadTextIntegerAnyBase(text, &value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_STREQ(text, c.rest) << c.text;
+    }
+}
+
 #ifdef DEBUG
 TEST(ReadTextInteger, AssertsItsArguments)
 {

@@ -256,23 +256,61 @@ TEST_F(RecordTest, BadLinesAreReportedAndTheGameStaysAsItWas)
     }
 }
 
-TEST_F(RecordTest, LongLinesAreQuotedByTheirStartAndKeepTheLogLinesApart)
+TEST_F(RecordTest, LongLinesAreQuotedByTheirStartAndReadByTheirFirstWord)
 {
     const std::string summary = "There were 1 errors in this file (" + PathOf("text") + ")";
-    const std::string tail(2000, 'x');
     const std::string start = "E2->E5 " + std::string(57, 'x');
+    for (const std::size_t tail : {200, 2000, 100000}) {
+        ChessGame game;
+        EXPECT_FALSE(LoadText("E2->E5 " + std::string(tail, 'x') + "\n", game)) << tail;
+        EXPECT_EQ(logged, (Strings{kMoveNotFound, "Line 0 contains an illegal move : \"" + start + "\"", summary}))
+            << tail;
+    }
+
+    // However long the rest of the line, a legal first word is a move.
     ChessGame game;
-    EXPECT_FALSE(LoadText("E2->E5 " + tail + "\n", game));
-    EXPECT_EQ(logged, (Strings{"Couldn't read this line : \"" + start + "\"", summary}));
+    EXPECT_TRUE(LoadText("E2->E4" + std::string(300, ' ') + "\nE7->E5 " + std::string(100000, 'x') + "\n", game));
+    EXPECT_EQ(logged, Strings{});
+    EXPECT_EQ(History(game), (Strings{"E2E4", "E7E5"}));
+}
 
-    // Short enough to be read, still quoted by its start only.
-    EXPECT_FALSE(LoadText("E2->E5 " + std::string(200, 'x') + "\n", game));
-    EXPECT_EQ(logged, (Strings{kMoveNotFound, "Line 0 contains an illegal move : \"" + start + "\"", summary}));
-
-    // A line that long is no move line, whatever it starts with.
-    EXPECT_FALSE(LoadText("E2->E4" + std::string(300, ' ') + "\n", game));
-    EXPECT_EQ(logged, (Strings{"Couldn't read this line : \"E2->E4" + std::string(58, ' ') + "\"", summary}));
-    EXPECT_EQ(History(game), Strings{});
+TEST_F(RecordTest, OnlyTheFirstTenBadLinesAreLoggedThenTheirCount)
+{
+    const auto Repeated = [](const std::string& text, int times) {
+        std::string repeated;
+        for (int i = 0; i < times; ++i) {
+            repeated += text;
+        }
+        return repeated;
+    };
+    const auto Summary = [this](int errors) {
+        return "There were " + std::to_string(errors) + " errors in this file (" + PathOf("text") + ")";
+    };
+    Strings unreadable(10, "Couldn't read this line : \" \"");
+    Strings empty(10, "Couldn't read this line : \"\"");
+    Strings illegal;
+    for (int line = 0; line < 10; ++line) {
+        illegal.push_back(kMoveNotFound);
+        illegal.push_back("Line " + std::to_string(line) + " contains an illegal move : \"E2->E5\"");
+    }
+    const struct {
+        std::string content;
+        Strings log;
+    } cases[] = {
+        {Repeated(" \n", 25), unreadable},
+        {Repeated("\r", 30) + "E2->E4\n", empty},
+        {Repeated("E2->E5\n", 12), illegal},
+        {Repeated("E2->E5\n", 10) + Repeated("x\n", 3) + "\n\nE2->E4\n", illegal},
+    };
+    const int errors[] = {25, 30, 12, 15};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ChessGame game;
+        EXPECT_FALSE(LoadText(cases[i].content, game)) << i;
+        Strings expected = cases[i].log;
+        expected.push_back(Summary(errors[i]));
+        EXPECT_EQ(logged, expected) << i;
+        EXPECT_EQ(History(game), Strings{}) << i;
+    }
 }
 
 // ------------------------------------------------------------ files

@@ -226,6 +226,7 @@ TEST(ChessSet, PawnThatCannotStepStaysAPawn)
     EXPECT_EQ(set.GetConstantPieceFromIndex(32), nullptr);
     set.Move("D2", "E1"); // takes the king: the board judges nothing
     EXPECT_EQ(set.GetPieceIndexAt("E1"), 32);
+    ASSERT_NE(set.GetConstantPieceFromIndex(32), nullptr);
     EXPECT_EQ(set.GetConstantPieceFromIndex(32)->Color(), BLACK);
     EXPECT_TRUE(set.GetConstantPieceFromIndex(31)->Taken());
 }
@@ -250,6 +251,7 @@ TEST(ChessSet, PromotingAPromotedPieceKeepsItsSquare)
     set.PromotePawn(set.GetConstantPieceAt("A2"), PAWN);
     set.PromotePawn(set.GetConstantPieceAt("A2"), ROOK);
     EXPECT_EQ(set.GetPieceIndexAt("A2"), 33);
+    ASSERT_NE(set.GetConstantPieceFromIndex(32), nullptr);
     EXPECT_TRUE(set.GetConstantPieceFromIndex(32)->Taken());
     EXPECT_EQ(set.GetPieceIndices().back(), 33);
 }
@@ -262,6 +264,7 @@ TEST(ChessSet, CopiesAreIndependentAndResetRestoresTheStart)
     copy.DirectMove("A2", "A5");
     EXPECT_EQ(set.GetPieceIndexAt("A2"), 32);
     EXPECT_EQ(copy.GetPieceIndexAt("A5"), 32);
+    ASSERT_NE(set.GetConstantPieceFromIndex(32), nullptr);
     EXPECT_EQ(set.GetConstantPieceFromIndex(32)->PosIndex(), 8);
 
     copy.ResetBoard();

@@ -45,6 +45,10 @@ protected:
     std::string srcfile;
 };
 
+// Library-wide default-font settings ("data/fonts/verdana.ttf" at -20, no
+// flags). No window uses them: a window loads its own default font from
+// vorpa_default_font_path, vorpa_default_font_size and
+// vorpa_default_font_flags (GraphicsContext.hpp, "Verdana.ttf" at -16).
 void SetDefaultFontPath(std::string path);
 void SetDefaultFontSize(int size);
 void SetDefaultFontFlags(int flags);

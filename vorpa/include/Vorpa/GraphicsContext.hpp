@@ -67,8 +67,10 @@ enum QUADRANT_DIR {
 // Read by no operation; kept for programs that space GUI text by it.
 extern unsigned int GUI_TEXT_LINE_SPACING;
 
-// The default font of every window created from now on. A program may change
-// them before it creates a window; a window copies them when it is built.
+// The default font of every window created from now on ("Verdana.ttf" at
+// -16, monochrome). A program may change them before it creates a window; a
+// window copies them when it is built. These, not the library-wide settings
+// of Font.hpp (DefaultFontPath and its kin), are what a window uses.
 extern const char* vorpa_default_font_path;
 extern int vorpa_default_font_size;
 extern int vorpa_default_font_flags;
@@ -226,6 +228,8 @@ public:
     void FreeFont(VorpaFont* font);
     void FreeAllFonts();
 
+    // The window's default font and the settings it was loaded from, copied
+    // from vorpa_default_font_path and its kin when the window was built.
     VorpaFont* DefaultFont() const { return default_font; }
     std::string DefaultFontPath() const { return default_font_path; }
     int DefaultFontSize() const { return default_font_size; }

@@ -18,7 +18,8 @@ std::FILE* GetLinePN(std::FILE* f, std::string& s);
 std::istream& GetLinePN(std::istream& is, std::string& s);
 
 // The next character without consuming it; EOF when f is null, at end of file
-// or in error. The end-of-file indicator stays clear.
+// or in error. The end-of-file indicator stays clear. Works on files that
+// cannot seek (pipes) too, and costs no system call beyond the buffer's.
 int fpeek(std::FILE* f);
 
 // Consumes blanks, tabs, line feeds, form feeds and carriage returns.
@@ -26,6 +27,12 @@ void SkipWhiteSpace(std::FILE* f);
 
 // Reads a decimal integer ("%d", leading white space skipped).
 bool ReadTextInteger(std::FILE* f, int* store);
+
+// Reads an integer from text as "%i" would: leading white space skipped, a
+// sign, then hexadecimal after "0x", octal after "0", decimal otherwise. text
+// moves past what was read. A number no int holds is not read (false), and
+// nor is text without a number.
+bool ReadTextIntegerAnyBase(const char*& text, int* store);
 
 // The index of the first character at or after start that is no separator.
 unsigned int SkipSeparators(const std::string& path, unsigned int start);

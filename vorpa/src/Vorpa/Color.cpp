@@ -2,7 +2,9 @@
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/TextFile.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +16,12 @@ namespace {
 bool pre_multiply_alpha = true;
 
 // Formed in 64 bits: channels are not limited from above, and their product
-// with alpha must not overflow.
+// with alpha must not overflow. A result beyond int saturates rather than
+// wrapping to a negative channel.
 int PreMultiplied(int channel, int alpha)
 {
-    return static_cast<int>(static_cast<std::int64_t>(channel) * alpha / 255);
+    const std::int64_t product = static_cast<std::int64_t>(channel) * alpha / 255;
+    return static_cast<int>(std::min<std::int64_t>(product, std::numeric_limits<int>::max()));
 }
 
 // Truncates toward zero; a value no int can hold (or NaN) must not reach the
@@ -52,6 +56,21 @@ bool StartsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// The four numbers of the text form after its "RGBA ", as "%i,%i,%i,%i"
+// would read them; a number no int holds is not read.
+bool ReadIntegerChannels(const char* text, int (&values)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && *text++ != ',') {
+            return false;
+        }
+        if (!ReadTextIntegerAnyBase(text, &values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void PreMultiplyAlpha(bool on)
@@ -75,7 +94,7 @@ VorpaColor::VorpaColor(std::string colorstr)
     const char* text = SkipWhiteSpace(colorstr.c_str());
     if (StartsWith(text, "RGBA ")) {
         int values[4] = {0, 0, 0, 0};
-        if (std::sscanf(text, "RGBA %i,%i,%i,%i", &values[0], &values[1], &values[2], &values[3]) == 4) {
+        if (ReadIntegerChannels(text + std::strlen("RGBA "), values)) {
             SetColor(values[0], values[1], values[2], values[3], pre_multiply_alpha);
         }
     } else if (StartsWith(text, "FRGBA ")) {

@@ -102,8 +102,12 @@ std::vector<std::string> ExplodePath(const std::string& path)
 
 std::vector<std::string> GetAbsolutePath(const std::string& path)
 {
+    std::vector<std::string> written = ExplodePath(path);
+    // Decided on the path as written: once its "." components are gone,
+    // "./C:" would look like the drive C.
+    const bool absolute = !written.empty() && (written.front().empty() || IsDrive(written.front()));
     std::vector<std::string> components;
-    for (std::string& component : ExplodePath(path)) {
+    for (std::string& component : written) {
         if (component != ".") {
             components.push_back(std::move(component));
         }
@@ -113,7 +117,6 @@ std::vector<std::string> GetAbsolutePath(const std::string& path)
     }
     // An absolute path is resolved on its own components, whatever ".." it
     // holds: putting the current directory in front would name another entry.
-    const bool absolute = components.front().empty() || IsDrive(components.front());
     if (!absolute) {
         std::vector<std::string> cwd = CurrentDirectoryComponents(path);
         components.insert(components.begin(), cwd.begin(), cwd.end());

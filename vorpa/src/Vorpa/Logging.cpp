@@ -2,6 +2,7 @@
 
 #include "Vorpa/Object.hpp"
 
+#include <cstdlib>
 #include <iostream>
 
 const char* const loglevelstrs[5] = {
@@ -23,6 +24,16 @@ LogFile& TheLogFile()
 {
     static auto* file = new LogFile();
     return *file;
+}
+
+// Takes the log file out of the outputs and closes it, which writes out what
+// its buffer still holds.
+void CloseLogFile(std::unordered_set<std::ostream*>& outputs)
+{
+    std::ofstream& file = TheLogFile().log_file;
+    outputs.erase(&file);
+    file.close();
+    file.clear();
 }
 
 // Holds the log's lock for a scope, on behalf of the main thread identity.
@@ -50,6 +61,15 @@ VorpaLogger::VorpaLogger()
     // nothing here may write to the log being made).
     mtx.Create(true, false);
     outputs.insert(&std::cout);
+    // The log file is never destroyed either, so nothing would write out the
+    // text since its last line end: it is closed at exit. Registered now, the
+    // closing comes after every exit-time step registered later, such as the
+    // system's exit-time line.
+    std::atexit([] {
+        VorpaLogger& log = Instance();
+        LogLock lock(log.Mutex(), VORPA__FUNC);
+        CloseLogFile(log.outputs);
+    });
 }
 
 VorpaLogger& VorpaLogger::Instance()
@@ -217,10 +237,8 @@ bool SendOutputToFile(const std::string& path, const std::string& header, bool a
 {
     VorpaLogger& log = VorpaLogger::Instance();
     LogLock lock(log.Mutex(), VORPA__FUNC);
+    CloseLogFile(log.outputs);
     std::ofstream& file = TheLogFile().log_file;
-    log.outputs.erase(&file);
-    file.close();
-    file.clear();
     file.open(path, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!file.good()) {
         return false;

@@ -58,25 +58,19 @@ std::istream& GetLinePN(std::istream& is, std::string& s)
     return is;
 }
 
+// Read and pushed back through the file's buffer: seeking back would cost a
+// system call per peek (one per CR of a line reader), and a pipe cannot seek.
 int fpeek(std::FILE* f)
 {
     if (f == nullptr || std::feof(f) || std::ferror(f)) {
         return EOF;
     }
-    const long pos = std::ftell(f);
     const int c = std::fgetc(f);
-    if (pos < 0) {
-        // A stream that cannot seek (a pipe): push the character back instead
-        // of losing it.
-        if (c == EOF && !std::ferror(f)) {
-            std::clearerr(f);
-        } else if (c != EOF) {
-            std::ungetc(c, f);
-        }
-        return c;
+    if (c != EOF) {
+        std::ungetc(c, f);
+    } else if (!std::ferror(f)) {
+        std::clearerr(f);
     }
-    std::fseek(f, pos, SEEK_SET);
-    VORPA_ASSERT(pos == std::ftell(f));
     return c;
 }
 
@@ -97,37 +91,88 @@ void SkipWhiteSpace(std::FILE* f)
     }
 }
 
-bool ReadTextInteger(std::FILE* f, int* store)
-{
-    VORPA_ASSERT(f);
-    VORPA_ASSERT(store);
-    if (f == nullptr || store == nullptr) {
-        return false;
+namespace {
+
+// Characters of a file, one at a time.
+class FileChars {
+public:
+    explicit FileChars(std::FILE* file) : f(file) {}
+    int Get() { return std::fgetc(f); }
+    void Unget(int c)
+    {
+        if (c != EOF) {
+            std::ungetc(c, f);
+        }
     }
-    // Read as "%d" would, without its undefined behaviour on overflow.
-    int c = std::fgetc(f);
+
+private:
+    std::FILE* f;
+};
+
+// Characters of a text, one at a time; the text's position follows the reads.
+class TextChars {
+public:
+    explicit TextChars(const char*& text) : p(text) {}
+    int Get() { return *p != '\0' ? static_cast<unsigned char>(*p++) : EOF; }
+    void Unget(int c)
+    {
+        if (c != EOF) {
+            --p;
+        }
+    }
+
+private:
+    const char*& p;
+};
+
+int DigitValue(int c, int base)
+{
+    int value = base;
+    if (std::isdigit(c)) {
+        value = c - '0';
+    } else if (std::isxdigit(c)) {
+        value = std::tolower(c) - 'a' + 10;
+    }
+    return value < base ? value : -1;
+}
+
+// Reads an integer as "%d" (any_base false) or "%i" (any_base true: "0x"
+// starts a hexadecimal number, "0" an octal one) would, without their
+// undefined behaviour on overflow: a number no int holds is not read.
+template <typename Chars>
+bool ReadInteger(Chars& chars, bool any_base, int* store)
+{
+    int c = chars.Get();
     while (c != EOF && std::isspace(c)) {
-        c = std::fgetc(f);
+        c = chars.Get();
     }
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
-        c = std::fgetc(f);
+        c = chars.Get();
+    }
+    int base = 10;
+    bool any_digit = false;
+    if (any_base && c == '0') {
+        any_digit = true;
+        base = 8;
+        c = chars.Get();
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            c = chars.Get();
+        }
     }
     long long value = 0;
-    bool any_digit = false;
     bool overflow = false;
-    while (c != EOF && std::isdigit(c)) {
+    for (int digit = DigitValue(c, base); digit >= 0; digit = DigitValue(c, base)) {
         any_digit = true;
-        value = value * 10 + (c - '0');
+        value = value * base + digit;
         if (value > static_cast<long long>(INT_MAX) + 1) {
             overflow = true;
             value = static_cast<long long>(INT_MAX) + 1;
         }
-        c = std::fgetc(f);
+        c = chars.Get();
     }
-    if (c != EOF) {
-        std::ungetc(c, f);
-    }
+    chars.Unget(c);
     if (negative) {
         value = -value;
     }
@@ -136,6 +181,30 @@ bool ReadTextInteger(std::FILE* f, int* store)
     }
     *store = static_cast<int>(value);
     return true;
+}
+
+} // namespace
+
+bool ReadTextInteger(std::FILE* f, int* store)
+{
+    VORPA_ASSERT(f);
+    VORPA_ASSERT(store);
+    if (f == nullptr || store == nullptr) {
+        return false;
+    }
+    FileChars chars(f);
+    return ReadInteger(chars, false, store);
+}
+
+bool ReadTextIntegerAnyBase(const char*& text, int* store)
+{
+    VORPA_ASSERT(text);
+    VORPA_ASSERT(store);
+    if (text == nullptr || store == nullptr) {
+        return false;
+    }
+    TextChars chars(text);
+    return ReadInteger(chars, true, store);
 }
 
 unsigned int SkipSeparators(const std::string& path, unsigned int start)

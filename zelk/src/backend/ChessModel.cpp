@@ -1112,7 +1112,7 @@ bool ChessGame::Move(const std::string& startpos, const std::string& endpos)
     return PlayMove(ChessPosT(startpos), ChessPosT(endpos));
 }
 
-bool ChessGame::PlayMove(ChessPosT from, ChessPosT to)
+bool ChessGame::PlayMove(ChessPosT from, ChessPosT to, bool log_refusal)
 {
     if (from.Index() == -1 || to.Index() == -1) {
         return false;
@@ -1124,7 +1124,9 @@ bool ChessGame::PlayMove(ChessPosT from, ChessPosT to)
     const ChessPiece mover = *piece;
     const ChessMove wanted(CHESS_MOVE(from, to), &cset);
     if (std::find(available_moves.begin(), available_moves.end(), wanted) == available_moves.end()) {
-        VorpaLog() << "ChessGame::Move : move not found!" << std::endl;
+        if (log_refusal) {
+            VorpaLog() << "ChessGame::Move : move not found!" << std::endl;
+        }
         return false;
     }
     CaptureEnPassant(mover, from, to);
@@ -1298,18 +1300,18 @@ std::string RecordPath(const std::string& folder, const std::string& name)
 // that is not a regular file (/dev/zero, a pipe), would only eat memory or
 // block the load.
 constexpr off_t kMaxRecordSize = 4 * 1024 * 1024;
-// A move line is a few characters: a far longer one is no move line,
-// whatever it starts with.
-constexpr std::size_t kMaxRecordLine = 256;
+// A damaged record may hold millions of bad lines: past the first few they
+// are only counted, and the summary line gives their number.
+constexpr long long kLoggedBadLines = 10;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A move line is read as its first word: characters 1-2 name the from square
-// and 5-6 the to square. A shorter word leaves the missing characters empty,
-// which makes an invalid square.
+// A move line is read as its first word, however long the line: characters
+// 1-2 name the from square and 5-6 the to square. A shorter word leaves the
+// missing characters empty, which makes an invalid square.
 bool ReadRecordMove(const std::string& line, ChessPosT& from, ChessPosT& to)
 {
     char word[7] = {};
@@ -1395,19 +1397,27 @@ bool ChessGame::LoadGame(const std::string& path, const std::string& name)
             continue;
         }
         for (; empty_lines > 0; --empty_lines) {
-            VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", "");
+            if (errors < kLoggedBadLines) {
+                VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", "");
+            }
             ++errors;
         }
         if (line[0] == '#') {
             continue;
         }
+        const bool logged = errors < kLoggedBadLines;
         ChessPosT from;
         ChessPosT to;
-        if (line.size() > kMaxRecordLine || !ReadRecordMove(line, from, to)) {
-            VorpaLog() << StringPrintF("Couldn't read this line : \"%.64s\"\n", line.c_str());
+        if (!ReadRecordMove(line, from, to)) {
+            if (logged) {
+                VorpaLog() << StringPrintF("Couldn't read this line : \"%.64s\"\n", line.c_str());
+            }
             ++errors;
-        } else if (!fresh.Move(from.ToString(), to.ToString())) {
-            VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%.64s\"\n", this_line, line.c_str());
+        } else if (!fresh.PlayMove(from, to, logged)) {
+            if (logged) {
+                VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%.64s\"\n", this_line,
+                                           line.c_str());
+            }
             ++errors;
         }
     }

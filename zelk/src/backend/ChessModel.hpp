@@ -336,7 +336,9 @@ private:
     void AddLegalMovesOf(const ChessPiece& piece, int side, ChessSet& test, std::vector<ChessMove>& legal) const;
     bool IsLegal(const ChessMove& candidate, int side, ChessSet& test) const;
     bool CastlingPassesSafely(int from, int to, int side, ChessSet& test) const;
-    bool PlayMove(ChessPosT from, ChessPosT to);
+    // A move that is not available is logged unless the caller says it
+    // reports it itself.
+    bool PlayMove(ChessPosT from, ChessPosT to, bool log_refusal = true);
     void CaptureEnPassant(const ChessPiece& mover, ChessPosT from, ChessPosT to);
     void NoteCastlingFlags(const ChessPiece& mover);
     void RecordMove(const ChessMove& played);

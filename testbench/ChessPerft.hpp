@@ -1,5 +1,5 @@
-#ifndef ZELK_TESTS_CHESSPERFT_HPP
-#define ZELK_TESTS_CHESSPERFT_HPP
+#ifndef ZELK_TESTBENCH_CHESSPERFT_HPP
+#define ZELK_TESTBENCH_CHESSPERFT_HPP
 
 // Leaf count of the move tree through the game's public interface only: copy
 // the game, play a move, and at the last ply count the legal moves. Shared by
@@ -31,4 +31,4 @@ inline long long Perft(const ChessGame& game, int depth)
 
 } // namespace chesstest
 
-#endif // ZELK_TESTS_CHESSPERFT_HPP
+#endif // ZELK_TESTBENCH_CHESSPERFT_HPP
