@@ -51,22 +51,19 @@ protected:
     void SetUp() override
     {
         previous = fs::current_path();
-        root = previous / "tree";
+        root = tree.Path();
         fs::create_directories(root / "work" / "x");
         fs::current_path(root / "work" / "x");
         here = ExplodePath(fs::current_path().string());
     }
 
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(previous); }
 
     // The components of the current directory with a relative path behind.
     Strings Here(const Strings& relative) const { return Join(here, relative); }
     std::string HereText() const { return fs::current_path().string(); }
 
+    vorpatest::ScratchFolder tree{"tree"};
     fs::path previous;
     fs::path root;
     Strings here;

@@ -20,9 +20,7 @@ namespace {
 
 std::vector<std::string> TraceLines()
 {
-    std::ifstream file("VorpaThreadLog.txt");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return LinesOf(text);
+    return LinesOf(vorpatest::ReadWholeFile("VorpaThreadLog.txt"));
 }
 
 } // namespace

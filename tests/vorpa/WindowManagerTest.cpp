@@ -15,6 +15,7 @@
 #include <vector>
 
 using vorpatest::LinesOf;
+using vorpatest::LiveObjectsOfClass;
 using vorpatest::LogCapture;
 using vorpatest::StdEventQueue;
 using vorpatest::TestWindow;
@@ -103,7 +104,7 @@ TEST_F(Windows, AWindowTheBackendCouldNotMakeIsNotFiled)
 
 TEST_F(Windows, DestroyingTheActiveWindowLeavesNoneActive)
 {
-    const int live = TestWindow::Live();
+    const int live = LiveObjectsOfClass("TestWindow");
     VorpaGraphicsContext* first = manager.CreateWindow("first", 8, 8, 0);
     VorpaGraphicsContext* second = manager.CreateWindow("second", 8, 8, 0);
     const std::string full_name = second->FullName();
@@ -113,7 +114,7 @@ TEST_F(Windows, DestroyingTheActiveWindowLeavesNoneActive)
     manager.DestroyWindow(second_id);
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_EQ(manager.WindowCount(), 1);
-    EXPECT_EQ(TestWindow::Live(), live + 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestWindow"), live + 1);
     EXPECT_EQ(LinesOf(log.Text()).front(), "VorpaWindowManager::DestroyWindow - destroying " + full_name);
     // The id keeps its entry, without a window.
     EXPECT_TRUE(manager.HasEntry(second_id));
@@ -331,7 +332,7 @@ TEST_F(Windows, AnInvalidWindowIsRejectedAndDeleted)
 {
     const int live = TestWindow::Live();
     EXPECT_THROW(manager.CreateWindow("invalid", 0, 8, 0), VorpaException);
-    EXPECT_EQ(TestWindow::Live(), live);
+    EXPECT_EQ(LiveObjectsOfClass("TestWindow"), live);
     EXPECT_EQ(manager.WindowCount(), 0);
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_NE(log.Text().find("VORPA ERROR    : VorpaWindowManager::CreateWindow - Failed to create valid window!"),

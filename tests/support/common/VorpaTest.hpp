@@ -1,17 +1,30 @@
 #ifndef VORPA_TESTS_VORPATEST_HPP
 #define VORPA_TESTS_VORPATEST_HPP
 
-// Shared helpers of the test programs.
+// Helpers shared by every test program, the chess tests included.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <sstream>
 #include <string>
 #include <vector>
 
+class VorpaThread;
+
 namespace vorpatest {
+
+// Whether a failed check of the library ends the program (the debug
+// configuration) or lets the call go on to its release behaviour. Tests of
+// either behaviour are compiled in both configurations and skip themselves
+// in the other one, so that neither can go stale unnoticed.
+#ifdef DEBUG
+inline constexpr bool kChecksAreFatal = true;
+#else
+inline constexpr bool kChecksAreFatal = false;
+#endif
 
 // For the child of a death test: the log writes to standard output while
 // GoogleTest reads standard error, so standard output is joined to it. Any
@@ -76,7 +89,53 @@ private:
     std::string path;
 };
 
+// A folder of the current test's own below the working directory, made
+// empty when the object is made and removed with it.
+class ScratchFolder {
+public:
+    // The folder's name is the prefix, a dash and the current test's name.
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Relative to the working directory.
+    const std::string& Name() const { return name; }
+    // The absolute path of the folder, or of an entry in it.
+    std::string Path() const;
+    std::string Path(const std::string& entry) const;
+
+private:
+    std::string name;
+};
+
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Runs the body on the thread (through its Create and Start) and waits until
+// it has returned.
+void RunOnThread(VorpaThread& thread, const std::function<void(VorpaThread* self)>& body);
+
+// The log's lines without the blank line after each creation line, and with
+// the creation lines cut before the address and id, which vary: the log of
+// one system can be compared with that of another.
+std::vector<std::string> NormalizedLogLines(const std::string& text);
+
+// The live registered objects of the class, by the class name they were
+// registered with.
+int LiveObjectsOfClass(const std::string& class_name);
+
 } // namespace vorpatest
+
+// Skips the rest of the test unless failed checks end the program.
+#define VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL()                                      \
+    if (!::vorpatest::kChecksAreFatal)                                           \
+    GTEST_SKIP() << "the debug checks are off in this configuration"
+
+// Skips the rest of the test when failed checks end the program.
+#define VORPA_SKIP_IF_CHECKS_ARE_FATAL()                                          \
+    if (::vorpatest::kChecksAreFatal)                                            \
+    GTEST_SKIP() << "the debug checks end the program in this configuration"
 
 // The statement must end the process through the library's fatal failure:
 // status 1, no exit handler run, and standard error (with the log) matching
