@@ -339,10 +339,10 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
     EXPECT_EQ(source.Listeners(), std::vector<VorpaEventListener*>{&steady});
 }
 
-#ifndef DEBUG
 // Without its native parts a queue works unlocked, and nothing signals.
 TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     StdEventQueue queue("uncreated");
     TestSource source;
     queue.ListenTo(&source);
@@ -352,9 +352,10 @@ TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)
     EXPECT_EQ(queue.WaitForEvent(0.01, MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
     EXPECT_EQ(queue.WaitForEvent(0.01, MAIN_THREAD).type, VORPA_EVENT_NONE);
 }
-#else
+
 TEST(UncreatedQueueDeathTest, ArrivalWithoutMutexFailsItsAssertion)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             StdEventQueue queue("uncreated");
@@ -365,6 +366,7 @@ TEST(UncreatedQueueDeathTest, ArrivalWithoutMutexFailsItsAssertion)
 
 TEST(UncreatedQueueDeathTest, WaitingOnAQueueWithoutSourcesFails)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             StdEventQueue queue("deaf");
@@ -373,7 +375,6 @@ TEST(UncreatedQueueDeathTest, WaitingOnAQueueWithoutSourcesFails)
         },
         "Assertion failed : HasSources\\(\\)");
 }
-#endif
 
 } // namespace
 

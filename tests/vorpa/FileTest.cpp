@@ -247,10 +247,9 @@ TEST_F(PathTest, AVanishedCurrentDirectoryIsAnErrorNotAPath)
     EXPECT_EQ(SanitizePath("/a/b"), "/a/b");
 }
 
-#ifdef DEBUG
-
 TEST_F(PathTest, UnresolvablePathsEndTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b"}) {
         VORPA_EXPECT_FATAL(GetAbsolutePath(path), "VORPA ERROR    : " + RegexEscape(CannotResolve(path)));
     }
@@ -269,10 +268,9 @@ TEST_F(PathTest, UnresolvablePathsEndTheProgram)
         "VORPA ERROR    : " + RegexEscape(CannotResolve("x")));
 }
 
-#else
-
 TEST_F(PathTest, UnresolvablePathsRaise)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     const std::string too_high = Climb(here.size()) + "y";
     for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b", too_high.c_str()}) {
         LogCapture log;
@@ -291,8 +289,6 @@ TEST_F(PathTest, UnresolvablePathsRaise)
     EXPECT_THROW(SanitizePath("x"), VorpaException);
     EXPECT_NE(log.Text().find(CannotResolve("x")), std::string::npos);
 }
-
-#endif
 
 // ------------------------------------------------------------ FilePath
 
@@ -532,10 +528,9 @@ TEST(Folder, PrintContentsListsNamesByDepthInPathOrder)
                                             "/root/sub/c", "/root/p.zip : ", "/inside"}));
 }
 
-#ifdef DEBUG
-
 TEST(Folder, RegisteringNothingIsAProgrammingError)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     TestFileSystem files;
     const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
     VORPA_EXPECT_FATAL(files.RegisterFile(nullptr, NewFile("/f")), "Assertion failed : parent ");
@@ -547,10 +542,9 @@ TEST(Folder, RegisteringNothingIsAProgrammingError)
     VORPA_EXPECT_FATAL(root->RegisterSubFolder(nullptr), "Assertion failed : fl ");
 }
 
-#else
-
 TEST(Folder, RegisteringNothingChangesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     TestFileSystem files;
     const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
     files.RegisterFile(nullptr, NewFile("/f"));
@@ -564,8 +558,6 @@ TEST(Folder, RegisteringNothingChangesNothing)
     EXPECT_TRUE(root->Archives().empty());
     EXPECT_TRUE(root->SubFolders().empty());
 }
-
-#endif
 
 // ------------------------------------------------------------ file system
 

@@ -488,10 +488,9 @@ TEST_F(Window, MouseOperationsReachThePointerManager)
     EXPECT_EQ(manager->shown.back(), "system NORMAL");
 }
 
-#ifdef DEBUG
-
 TEST(WindowChecks, DebugAssertionsNameTheirExpression)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         TestWindow win("no mutex", 0, 0);
         win.StartDrawing(MAIN_THREAD);
@@ -536,10 +535,9 @@ TEST(WindowChecks, DebugAssertionsNameTheirExpression)
     }, "Assertion failed : target_image ");
 }
 
-#else
-
 TEST(WindowChecks, ReleaseMisuseDoesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestWindow win("bare", 0, 0);
     EXPECT_FALSE(win.StartDrawing(MAIN_THREAD));
@@ -555,5 +553,3 @@ TEST(WindowChecks, ReleaseMisuseDoesNothing)
     }
     EXPECT_TRUE(win.calls.empty());
 }
-
-#endif

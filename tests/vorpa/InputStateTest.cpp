@@ -426,11 +426,11 @@ TEST_F(InputStateTest, ReadKeyReturnsTheNextKeyDownWithoutUpdatingTheState)
 
 TEST_F(InputStateTest, ReadKeyWithoutAQueueIsAProgrammingError)
 {
-#ifdef DEBUG
-    VORPA_EXPECT_FATAL(VorpaInputHandler::ReadKey(nullptr), "Assertion failed : queue in file ");
-#else
-    EXPECT_EQ(VorpaInputHandler::ReadKey(nullptr), VORPA_KEY_NONE);
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(VorpaInputHandler::ReadKey(nullptr), "Assertion failed : queue in file ");
+    } else {
+        EXPECT_EQ(VorpaInputHandler::ReadKey(nullptr), VORPA_KEY_NONE);
+    }
 }
 
 } // namespace

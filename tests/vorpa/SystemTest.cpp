@@ -671,10 +671,9 @@ TEST_F(StartedSystem, AnEventFromADeviceThreadUpdatesTheInputState)
 
 // ----------------------------------------------------------------- misuse
 
-#ifdef DEBUG
-
 TEST(SystemDeathTest, ABackendWithoutSystemObjectsEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     struct Case {
         const char* hook;
         void (*get)(TestSystem&);
@@ -701,6 +700,7 @@ TEST(SystemDeathTest, ABackendWithoutSystemObjectsEndsTheProgram)
 
 TEST(SystemDeathTest, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             TestSystem sys;
@@ -728,10 +728,9 @@ TEST(SystemDeathTest, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
         "Assertion failed : system_queue ");
 }
 
-#else
-
 TEST(SystemMisuse, ABackendWithoutSystemObjectsRaises)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestSystem sys;
     sys.InitializeSystem();
@@ -753,6 +752,7 @@ TEST(SystemMisuse, ABackendWithoutSystemObjectsRaises)
 // state.
 TEST(SystemMisuse, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestSystem sys;
     EXPECT_EQ(sys.CreateTimer("early"), nullptr);
@@ -764,8 +764,6 @@ TEST(SystemMisuse, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
     EXPECT_EQ(sys.WaitForSystemEventAndUpdateState().type, VORPA_EVENT_NONE);
     EXPECT_TRUE(sys.UpToDate());
 }
-
-#endif
 
 // The backend's event threads stamp each event with the active window while
 // the main thread may be shutting the system down.

@@ -294,10 +294,9 @@ TEST_F(Windows, CountAndActiveWindowAreReadableFromOtherThreads)
     manager.DestroyWindow(Id(kept));
 }
 
-#ifdef DEBUG
-
 TEST(WindowManagerChecks, DebugChecks)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         TestWindowManager bare(nullptr, false);
         bare.CreateWindow("w", 8, 8, 0);
@@ -326,11 +325,10 @@ TEST(WindowManagerChecks, DebugChecks)
     }, "Assertion failed : window_map.find\\(window->GetVorpaId\\(\\)\\) != window_map.end\\(\\) ");
 }
 
-#else
-
 TEST_F(Windows, AnInvalidWindowIsRejectedAndDeleted)
 {
-    const int live = TestWindow::Live();
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
+    const int live = LiveObjectsOfClass("TestWindow");
     EXPECT_THROW(manager.CreateWindow("invalid", 0, 8, 0), VorpaException);
     EXPECT_EQ(LiveObjectsOfClass("TestWindow"), live);
     EXPECT_EQ(manager.WindowCount(), 0);
@@ -341,6 +339,7 @@ TEST_F(Windows, AnInvalidWindowIsRejectedAndDeleted)
 
 TEST_F(Windows, ReleaseFocusChangesOfStrangersChangeNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     VorpaGraphicsContext* window = manager.CreateWindow("known", 8, 8, 0);
     TestWindow stranger("stranger", 0, 0);
     manager.SwitchIn(&stranger);
@@ -352,5 +351,3 @@ TEST_F(Windows, ReleaseFocusChangesOfStrangersChangeNothing)
     orphan.CreateWindow("orphan", 8, 8, 0);
     EXPECT_EQ(orphan.WindowCount(), 1);
 }
-
-#endif

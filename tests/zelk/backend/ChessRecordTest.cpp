@@ -374,10 +374,9 @@ TEST_F(RecordTest, ASaveThatCannotReachTheDiskFails)
     EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("synced") + ".partial")));
 }
 
-#ifdef DEBUG
-
 TEST_F(RecordTest, AnUnresolvablePathEndsTheProgramBeforeAnyFileIsOpened)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     ChessGame game;
     VORPA_EXPECT_FATAL(game.LoadGame("/..", "x"),
                        RegexEscape("VORPA ERROR    : GetAbsolutePathComponents - cannot resolve path "
@@ -386,10 +385,9 @@ TEST_F(RecordTest, AnUnresolvablePathEndsTheProgramBeforeAnyFileIsOpened)
                        RegexEscape("cannot resolve path 'C:/../x_zelkgame.txt'"));
 }
 
-#else
-
 TEST_F(RecordTest, AnUnresolvablePathRaisesBeforeAnyFileIsOpened)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     ChessGame game;
     Play(game, {"E2E4"});
     LogCapture log;
@@ -398,5 +396,3 @@ TEST_F(RecordTest, AnUnresolvablePathRaisesBeforeAnyFileIsOpened)
     EXPECT_EQ(History(game), Strings{"E2E4"});
     EXPECT_NE(log.Text().find("cannot resolve path '/../x_zelkgame.txt'"), std::string::npos);
 }
-
-#endif
