@@ -4,6 +4,8 @@
 #include "Vorpa/File.hpp"
 #include "Vorpa/FileSystem.hpp"
 
+#include "DoubleBackend.hpp"
+#include "FileSystemContract.hpp"
 #include "TestSystem.hpp"
 #include "VorpaTest.hpp"
 
@@ -575,29 +577,20 @@ TEST_F(PathTest, TheFileSystemAsksWithAbsolutePaths)
               (Strings{"/data/a.txt", "/data/a.txt", HereText() + "/missing", HereText()}));
 }
 
-TEST(FileSystem, FoldersAreReadThroughTheRegistrations)
+// Files and folders are read as every file system reads them (the contract
+// suite); an archive is the fake's own kind of entry.
+TEST(FileSystem, ArchivesAreReadAndMountedThroughTheRegistrations)
 {
     TestFileSystem files;
     files.AddEntry(Info("/data", FS_MODE_READ));
-    files.AddEntry(Info("/data/b.txt"));
     files.AddEntry(Info("/data/a.txt"));
     files.AddEntry(Info("/data/pack.zip"), true);
-    files.AddEntry(Info("/data/sub", FS_MODE_READ));
-    files.AddEntry(Info("/data/sub/c.txt"));
 
     const std::shared_ptr<Folder> flat = files.ReadFolder(FilePath("/data"), false);
     ASSERT_TRUE(flat);
-    EXPECT_EQ(Keys(flat->Files()), (Strings{"/data/a.txt", "/data/b.txt"}));
-    EXPECT_EQ(flat->Archives().size(), 1u);
-    ASSERT_EQ(flat->SubFolders().size(), 1u);
-    EXPECT_TRUE(flat->SubFolders().at("/data/sub")->Files().empty());
-
-    const std::shared_ptr<Folder> deep = files.ReadFolder(FilePath("/data"), true);
-    EXPECT_EQ(Keys(deep->SubFolders().at("/data/sub")->Files()), Strings{"/data/sub/c.txt"});
-
-    LogCapture log;
-    EXPECT_FALSE(files.ReadFolder(FilePath("/nothing"), true));
-    EXPECT_EQ(log.Text(), "VORPA WARN     : Failed to read directory '/nothing' from filesystem.\n");
+    EXPECT_EQ(Keys(flat->Files()), (Strings{"/data/a.txt"}));
+    ASSERT_EQ(flat->Archives().size(), 1u);
+    EXPECT_EQ(flat->Archives().begin()->first, "/data/pack.zip");
 
     EXPECT_TRUE(files.MountArchive(FilePath("/data/pack.zip")));
     EXPECT_TRUE(files.ArchiveMounted());
@@ -605,3 +598,5 @@ TEST(FileSystem, FoldersAreReadThroughTheRegistrations)
     EXPECT_FALSE(files.MountArchive(FilePath("/data/a.txt")));
     EXPECT_FALSE(files.ArchiveMounted());
 }
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, FileSystemContract, vorpatest::DoubleBackend);

@@ -1,3 +1,4 @@
+#include "EventProbes.hpp"
 #include "StdEventQueue.hpp"
 #include "TestInputHandler.hpp"
 #include "TestTimer.hpp"
