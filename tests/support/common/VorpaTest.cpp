@@ -94,26 +94,22 @@ TempFile::~TempFile()
 }
 
 ScratchFolder::ScratchFolder(const std::string& prefix)
-    : name(prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name())
+    : name(prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name()),
+      path((std::filesystem::current_path() / name).string())
 {
-    std::filesystem::remove_all(name);
-    std::filesystem::create_directories(name);
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
 }
 
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(name, ignored);
-}
-
-std::string ScratchFolder::Path() const
-{
-    return (std::filesystem::current_path() / name).string();
+    std::filesystem::remove_all(path, ignored);
 }
 
 std::string ScratchFolder::Path(const std::string& entry) const
 {
-    return (std::filesystem::current_path() / name / entry).string();
+    return (std::filesystem::path(path) / entry).string();
 }
 
 std::string ReadWholeFile(const std::string& path)

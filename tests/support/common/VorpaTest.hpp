@@ -89,8 +89,8 @@ private:
     std::string path;
 };
 
-// A folder of the current test's own below the working directory, made
-// empty when the object is made and removed with it.
+// A folder of the current test's own below the working directory of the
+// moment it is made, made empty then and removed with the object.
 class ScratchFolder {
 public:
     // The folder's name is the prefix, a dash and the current test's name.
@@ -99,14 +99,15 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    // Relative to the working directory.
+    // Relative to the working directory it was made in.
     const std::string& Name() const { return name; }
     // The absolute path of the folder, or of an entry in it.
-    std::string Path() const;
+    const std::string& Path() const { return path; }
     std::string Path(const std::string& entry) const;
 
 private:
     std::string name;
+    std::string path;
 };
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
@@ -128,14 +129,20 @@ int LiveObjectsOfClass(const std::string& class_name);
 } // namespace vorpatest
 
 // Skips the rest of the test unless failed checks end the program.
-#define VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL()                                      \
-    if (!::vorpatest::kChecksAreFatal)                                           \
-    GTEST_SKIP() << "the debug checks are off in this configuration"
+#define VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL()                                   \
+    do {                                                                       \
+        if (!::vorpatest::kChecksAreFatal) {                                   \
+            GTEST_SKIP() << "the debug checks are off in this configuration";  \
+        }                                                                      \
+    } while (false)
 
 // Skips the rest of the test when failed checks end the program.
-#define VORPA_SKIP_IF_CHECKS_ARE_FATAL()                                          \
-    if (::vorpatest::kChecksAreFatal)                                            \
-    GTEST_SKIP() << "the debug checks end the program in this configuration"
+#define VORPA_SKIP_IF_CHECKS_ARE_FATAL()                                              \
+    do {                                                                              \
+        if (::vorpatest::kChecksAreFatal) {                                           \
+            GTEST_SKIP() << "the debug checks end the program in this configuration"; \
+        }                                                                             \
+    } while (false)
 
 // The statement must end the process through the library's fatal failure:
 // status 1, no exit handler run, and standard error (with the log) matching
