@@ -288,10 +288,9 @@ TEST(Pos2T, LinesUseTheFloatPrimitive)
     EXPECT_EQ(win.calls.back().color.A(), 255);
 }
 
-#ifdef DEBUG
-
 TEST(Rectangle, DrawingNeedsAValidWindow)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(Rectangle(0, 0, 1, 1).Draw(nullptr, VorpaColor()), "Assertion failed : win ");
     VORPA_EXPECT_FATAL({
         vorpatest::TestWindow closed("closed", 0, 0);
@@ -299,5 +298,3 @@ TEST(Rectangle, DrawingNeedsAValidWindow)
     }, "Assertion failed : win->Valid\\(\\) ");
     VORPA_EXPECT_FATAL(Rectangle(0, 0, 1, 1).Draw(nullptr, 2.0, VorpaColor()), "Assertion failed : win ");
 }
-
-#endif

@@ -536,24 +536,20 @@ TEST_F(Areas, UncheckedDrawingPassesOverAMissingWindow)
     SUCCEED();
 }
 
-#ifdef DEBUG
-
 TEST(AreasChecks, CirclesAndTrianglesNeedAWindow)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(Circle(0, 0, 3).Draw(nullptr, white), "Assertion failed : win ");
     VORPA_EXPECT_FATAL(Circle(0, 0, 3).Draw(nullptr, 2.0, white), "Assertion failed : win ");
     VORPA_EXPECT_FATAL(Triangle(0, 0, 4, 0, 0, 4).Draw(nullptr, white), "Assertion failed : win ");
     VORPA_EXPECT_FATAL(Triangle(0, 0, 4, 0, 0, 4).Fill(nullptr, white), "Assertion failed : win ");
 }
 
-#else
-
 TEST_F(Areas, WithoutChecksCirclesAndTrianglesPassOverAMissingWindow)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     Circle(0, 0, 3).Draw(nullptr, white);
     Triangle(0, 0, 4, 0, 0, 4).Draw(nullptr, 2.0, white);
     Triangle(0, 0, 4, 0, 0, 4).Fill(nullptr, white);
     SUCCEED();
 }
-
-#endif

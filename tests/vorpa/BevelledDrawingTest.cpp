@@ -239,10 +239,9 @@ TEST_F(BevelledDrawing, InnerFrameBandsMeetWithoutOverlapping)
     ExpectDrawings(win, cases, [this] { return Drawn(); });
 }
 
-#ifdef DEBUG
-
 TEST(BevelledDrawingChecks, DrawingNeedsAValidWindow)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     const Rectangle r(0, 0, 10, 10);
     VORPA_EXPECT_FATAL(r.DrawGuiRectUp(nullptr, face, shadow), "Assertion failed : win ");
     VORPA_EXPECT_FATAL(r.DrawGuiTriangleFaceLeft(nullptr, face, outline, shadow), "Assertion failed : win ");
@@ -259,6 +258,7 @@ TEST(BevelledDrawingChecks, DrawingNeedsAValidWindow)
 
 TEST(BevelledDrawingChecks, RoundedDrawingNeedsRadiiOfZeroOrMore)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         vorpatest::TestWindow win("drawn into", 8, 8);
         Rectangle(0, 0, 10, 10).RoundedFill(&win, -1, 0, face);
@@ -271,16 +271,16 @@ TEST(BevelledDrawingChecks, RoundedDrawingNeedsRadiiOfZeroOrMore)
 
 TEST(BevelledDrawingChecks, GradientFrameNeedsASecondRectangle)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         vorpatest::TestWindow win("drawn into", 8, 8);
         Rectangle(0, 0, 10, 10).DrawGradientFrameTo(&win, nullptr, face, shadow);
     }, "Assertion failed : r2 ");
 }
 
-#else
-
 TEST_F(BevelledDrawing, WithoutChecksAMissingWindowOrFrameDrawsNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     const Rectangle r(0, 0, 10, 10);
     r.DrawGuiRectUp(nullptr, face, shadow);
     r.DrawGuiCircleUp(nullptr, 3, face, shadow);
@@ -289,5 +289,3 @@ TEST_F(BevelledDrawing, WithoutChecksAMissingWindowOrFrameDrawsNothing)
     r.DrawGradientFrameTo(&win, nullptr, face, shadow);
     EXPECT_TRUE(win.calls.empty());
 }
-
-#endif

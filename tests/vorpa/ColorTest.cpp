@@ -180,20 +180,18 @@ std::string ParseError(const char* text)
 
 } // namespace
 
-#ifdef DEBUG
-
 TEST(VorpaColor, UnknownFormEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     for (const char* text : unknown_forms) {
         VORPA_EXPECT_FATAL(VorpaColor{std::string(text)},
                            "^" + RegexEscape("VORPA ERROR    : " + ParseError(text)));
     }
 }
 
-#else
-
 TEST(VorpaColor, UnknownFormRaises)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     for (const char* text : unknown_forms) {
         CoutCapture out;
         try {
@@ -205,5 +203,3 @@ TEST(VorpaColor, UnknownFormRaises)
         EXPECT_EQ(out.Text(), "VORPA ERROR    : " + ParseError(text) + "\n");
     }
 }
-
-#endif

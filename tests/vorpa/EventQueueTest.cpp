@@ -1,3 +1,6 @@
+#include "DoubleBackend.hpp"
+#include "EventProbes.hpp"
+#include "EventQueueContract.hpp"
 #include "StdEventQueue.hpp"
 #include "VorpaTest.hpp"
 
@@ -5,224 +8,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
+using vorpatest::EventOfType;
 using vorpatest::RecordingListener;
 using vorpatest::StdEventQueue;
 using vorpatest::StdThread;
 using vorpatest::TestSource;
 
+INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, EventQueueContract, vorpatest::DoubleBackend);
+
 namespace {
-
-VorpaEvent EventOfType(int type, VorpaEventSource* source = nullptr)
-{
-    VorpaEvent e;
-    e.type = type;
-    e.source = source;
-    return e;
-}
-
-// A working queue that listens to one source, so that it may be waited on.
-class QueueTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(queue.Create());
-        queue.ListenTo(&source);
-    }
-
-    TestSource source;
-    StdEventQueue queue;
-};
-
-TEST_F(QueueTest, EventsFromAnotherThreadArriveInOrder)
-{
-    std::thread producer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD);
-        source.Emit(VORPA_EVENT_KEY_UP, NOT_A_THREAD);
-    });
-    const VorpaEvent first = queue.WaitForEvent(MAIN_THREAD);
-    const VorpaEvent second = queue.WaitForEvent(MAIN_THREAD);
-    producer.join();
-    EXPECT_EQ(first.type, VORPA_EVENT_KEY_DOWN);
-    EXPECT_EQ(second.type, VORPA_EVENT_KEY_UP);
-    EXPECT_EQ(first.source, &source);
-}
-
-TEST_F(QueueTest, TimedWaitGivesTheDefaultEventWhenNothingArrives)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const VorpaEvent e = queue.WaitForEvent(0.2, MAIN_THREAD);
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(e.type, VORPA_EVENT_NONE);
-    EXPECT_EQ(e.timestamp, -1.0);
-    EXPECT_GE(waited, 0.19);
-    EXPECT_LT(waited, 5.0);
-}
-
-TEST_F(QueueTest, TimedWaitTakesAnEventThatArrivesInTime)
-{
-    std::thread producer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
-    });
-    const VorpaEvent e = queue.WaitForEvent(10.0, MAIN_THREAD);
-    producer.join();
-    EXPECT_EQ(e.type, VORPA_EVENT_TIMER);
-}
-
-// Each round the consumer starts an untimed wait on an empty queue and the
-// producer pushes exactly once; a lost wake-up leaves the consumer waiting
-// for good, which the test's time limit reports.
-TEST_F(QueueTest, NoWakeUpIsLostBetweenTheEmptyTestAndTheWait)
-{
-    constexpr int kRounds = 5000;
-    std::atomic<int> taken{0};
-    std::thread consumer([this, &taken] {
-        for (int round = 0; round < kRounds; ++round) {
-            if (queue.WaitForEvent(NOT_A_THREAD).type == VORPA_EVENT_KEY_DOWN) {
-                ++taken;
-            }
-        }
-    });
-    for (int round = 0; round < kRounds; ++round) {
-        while (taken.load() != round) {
-            std::this_thread::yield();
-        }
-        queue.PushEvent(EventOfType(VORPA_EVENT_KEY_DOWN), MAIN_THREAD);
-    }
-    consumer.join();
-    EXPECT_EQ(taken.load(), kRounds);
-}
-
-TEST_F(QueueTest, FilterRemovesMatchingEventsInOrderAndKeepsTheRest)
-{
-    TestSource other;
-    VorpaEvent first_timer = EventOfType(VORPA_EVENT_TIMER, &source);
-    first_timer.timestamp = 1.0;
-    VorpaEvent second_timer = EventOfType(VORPA_EVENT_TIMER, &other);
-    second_timer.timestamp = 2.0;
-    queue.PushEvent(first_timer, MAIN_THREAD);
-    queue.PushEvent(EventOfType(VORPA_EVENT_KEY_DOWN, &other), MAIN_THREAD);
-    queue.PushEvent(second_timer, MAIN_THREAD);
-
-    const std::vector<VorpaEvent> by_both = queue.FilterEvents(VORPA_EVENT_TIMER, &other, MAIN_THREAD);
-    ASSERT_EQ(by_both.size(), 1u);
-    EXPECT_EQ(by_both[0].timestamp, 2.0);
-    queue.PushEvent(second_timer, MAIN_THREAD);
-
-    const std::vector<VorpaEvent> timers = queue.FilterEvents(VORPA_EVENT_TIMER, MAIN_THREAD);
-    ASSERT_EQ(timers.size(), 2u);
-    EXPECT_EQ(timers[0].timestamp, 1.0);
-    EXPECT_EQ(timers[1].timestamp, 2.0);
-    EXPECT_EQ(queue.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
-    EXPECT_FALSE(queue.HasEvent(MAIN_THREAD));
-
-    queue.PushEvent(EventOfType(VORPA_EVENT_KEY_UP, &other), MAIN_THREAD);
-    queue.PushEvent(EventOfType(VORPA_EVENT_KEY_UP, &source), MAIN_THREAD);
-    EXPECT_EQ(queue.FilterEvents(&other, MAIN_THREAD).size(), 1u);
-    EXPECT_EQ(queue.PeekNextEvent(MAIN_THREAD).source, &source);
-}
-
-TEST_F(QueueTest, InsertedEventIsNextAndWakesAWaiter)
-{
-    queue.PushEvent(EventOfType(VORPA_EVENT_KEY_DOWN), MAIN_THREAD);
-    queue.InsertEventFront(EventOfType(VORPA_EVENT_KEY_UP), MAIN_THREAD);
-    EXPECT_EQ(queue.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_UP);
-    EXPECT_EQ(queue.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
-
-    std::atomic<int> woken_with{-1};
-    std::thread waiter([this, &woken_with] { woken_with = queue.WaitForEvent(NOT_A_THREAD).type; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    queue.InsertEventFront(EventOfType(VORPA_EVENT_MOUSE_AXES), MAIN_THREAD);
-    waiter.join();
-    EXPECT_EQ(woken_with.load(), VORPA_EVENT_MOUSE_AXES);
-}
-
-TEST_F(QueueTest, WaitingForATypeDropsOthers)
-{
-    std::thread producer([this] {
-        source.Emit(VORPA_EVENT_MOUSE_AXES, NOT_A_THREAD);
-        source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
-        source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD);
-        source.Emit(VORPA_EVENT_KEY_UP, NOT_A_THREAD);
-    });
-    const VorpaEvent e = queue.WaitForEvent(VORPA_EVENT_KEY_DOWN, MAIN_THREAD);
-    producer.join();
-    EXPECT_EQ(e.type, VORPA_EVENT_KEY_DOWN);
-    EXPECT_EQ(queue.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_UP);
-    EXPECT_FALSE(queue.HasEvent(MAIN_THREAD));
-}
-
-TEST_F(QueueTest, EmptyQueueGivesTheDefaultEvent)
-{
-    EXPECT_EQ(queue.PeekNextEvent(MAIN_THREAD).timestamp, -1.0);
-    EXPECT_EQ(queue.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_NONE);
-}
-
-// How often a listener of the queue hears of one event, by mode and by what
-// happens to the event after it arrived.
-struct EmissionCase {
-    const char* what;
-    bool delayed;
-    std::function<void(StdEventQueue&)> after_arrival;
-    int heard;
-};
-
-TEST(QueueEmissionTest, ListenersHearEachEventOnceOnArrivalOrWhenTaken)
-{
-    const EmissionCase cases[] = {
-        {"arrival only", false, [](StdEventQueue&) {}, 1},
-        {"taken", false, [](StdEventQueue& q) { q.TakeNextEvent(MAIN_THREAD); }, 1},
-        {"waited for", false, [](StdEventQueue& q) { q.WaitForEvent(MAIN_THREAD); }, 1},
-        {"arrival only", true, [](StdEventQueue&) {}, 0},
-        {"peeked", true, [](StdEventQueue& q) { q.PeekNextEvent(MAIN_THREAD); }, 0},
-        {"taken", true, [](StdEventQueue& q) { q.TakeNextEvent(MAIN_THREAD); }, 1},
-        {"taken twice", true,
-         [](StdEventQueue& q) {
-             q.TakeNextEvent(MAIN_THREAD);
-             q.TakeNextEvent(MAIN_THREAD);
-         },
-         2},
-        {"waited for", true, [](StdEventQueue& q) { q.WaitForEvent(MAIN_THREAD); }, 1},
-        {"waited for with time-out", true, [](StdEventQueue& q) { q.WaitForEvent(1.0, MAIN_THREAD); }, 1},
-        {"waited for by type", true, [](StdEventQueue& q) { q.WaitForEvent(VORPA_EVENT_KEY_DOWN, MAIN_THREAD); }, 1},
-        {"timed out on empty", true,
-         [](StdEventQueue& q) {
-             q.TakeNextEvent(MAIN_THREAD);
-             q.WaitForEvent(0.01, MAIN_THREAD);
-         },
-         1},
-        {"filtered", true, [](StdEventQueue& q) { q.FilterEvents(VORPA_EVENT_KEY_DOWN, MAIN_THREAD); }, 0},
-        {"cleared", true, [](StdEventQueue& q) { q.Clear(MAIN_THREAD); }, 0},
-    };
-    for (const EmissionCase& c : cases) {
-        TestSource source;
-        StdEventQueue queue("emission", c.delayed);
-        ASSERT_TRUE(queue.Create());
-        queue.ListenTo(&source);
-        RecordingListener listener;
-        listener.ListenTo(&queue);
-        source.Emit(VORPA_EVENT_KEY_DOWN);
-        c.after_arrival(queue);
-        EXPECT_EQ(listener.Count(), c.heard) << (c.delayed ? "delayed, " : "normal, ") << c.what;
-    }
-}
-
-TEST(QueueEmissionTest, DelayedTakeOfAnEmptyQueuePassesTheDefaultEventOn)
-{
-    StdEventQueue queue("delayed", true);
-    ASSERT_TRUE(queue.Create());
-    RecordingListener listener;
-    listener.ListenTo(&queue);
-    queue.TakeNextEvent(MAIN_THREAD);
-    EXPECT_EQ(listener.Types(), std::vector<int>{VORPA_EVENT_NONE});
-}
 
 TEST(SubscriptionTest, SubscribingTwiceSubscribesOnce)
 {
@@ -238,44 +36,6 @@ TEST(SubscriptionTest, SubscribingTwiceSubscribesOnce)
     listener.StopListeningTo(&source);
     EXPECT_FALSE(source.HasListeners());
     EXPECT_FALSE(listener.HasSources());
-}
-
-TEST(SubscriptionTest, DestroyingEitherSideUnsubscribesItFromTheOther)
-{
-    RecordingListener listener;
-    auto source = std::make_unique<TestSource>();
-    auto queue = std::make_unique<StdEventQueue>("lifetime");
-    ASSERT_TRUE(queue->Create());
-    listener.ListenTo(source.get());
-    listener.ListenTo(queue.get());
-    queue->ListenTo(source.get());
-
-    queue.reset();
-    EXPECT_EQ(source->Listeners(), std::vector<VorpaEventListener*>{&listener});
-    source.reset();
-    EXPECT_FALSE(listener.HasSources());
-
-    auto doomed = std::make_unique<RecordingListener>();
-    TestSource survivor;
-    doomed->ListenTo(&survivor);
-    doomed.reset();
-    EXPECT_FALSE(survivor.HasListeners());
-    survivor.Emit(VORPA_EVENT_TIMER);
-}
-
-TEST(SubscriptionTest, QueueListeningToAQueueTakesBothLocks)
-{
-    StdEventQueue upstream("upstream");
-    StdEventQueue downstream("downstream");
-    TestSource source;
-    ASSERT_TRUE(upstream.Create());
-    ASSERT_TRUE(downstream.Create());
-    upstream.ListenTo(&source);
-    downstream.ListenTo(&upstream);
-    source.Emit(VORPA_EVENT_KEY_CHAR);
-    EXPECT_EQ(downstream.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_CHAR);
-    downstream.StopListeningTo(&upstream);
-    EXPECT_FALSE(upstream.HasListeners());
 }
 
 // Subscribing from another thread while the feeding thread holds the queue
@@ -339,10 +99,10 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
     EXPECT_EQ(source.Listeners(), std::vector<VorpaEventListener*>{&steady});
 }
 
-#ifndef DEBUG
 // Without its native parts a queue works unlocked, and nothing signals.
 TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     StdEventQueue queue("uncreated");
     TestSource source;
     queue.ListenTo(&source);
@@ -352,9 +112,10 @@ TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)
     EXPECT_EQ(queue.WaitForEvent(0.01, MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
     EXPECT_EQ(queue.WaitForEvent(0.01, MAIN_THREAD).type, VORPA_EVENT_NONE);
 }
-#else
+
 TEST(UncreatedQueueDeathTest, ArrivalWithoutMutexFailsItsAssertion)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             StdEventQueue queue("uncreated");
@@ -365,6 +126,7 @@ TEST(UncreatedQueueDeathTest, ArrivalWithoutMutexFailsItsAssertion)
 
 TEST(UncreatedQueueDeathTest, WaitingOnAQueueWithoutSourcesFails)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             StdEventQueue queue("deaf");
@@ -372,42 +134,6 @@ TEST(UncreatedQueueDeathTest, WaitingOnAQueueWithoutSourcesFails)
             queue.WaitForEvent(MAIN_THREAD);
         },
         "Assertion failed : HasSources\\(\\)");
-}
-#endif
-
-} // namespace
-
-namespace {
-
-// Leaves the queue from inside its own notification.
-class LeavingListener : public VorpaEventListener {
-public:
-    explicit LeavingListener(StdEventQueue& q) : queue(q) {}
-    void RespondToEvent(VorpaEvent, VorpaThread*) override
-    {
-        ++heard;
-        StopListeningTo(&queue);
-    }
-    StdEventQueue& queue;
-    int heard = 0;
-};
-
-// Listeners are called after the queue's mutex is released, so one may leave
-// (or join) the queue while it is notified.
-TEST(SubscriptionTest, AListenerMayLeaveTheQueueWhileItIsNotified)
-{
-    TestSource source;
-    StdEventQueue queue("leave");
-    ASSERT_TRUE(queue.Create());
-    queue.ListenTo(&source);
-    LeavingListener leaving(queue);
-    RecordingListener staying;
-    leaving.ListenTo(&queue);
-    staying.ListenTo(&queue);
-    source.Emit(VORPA_EVENT_KEY_DOWN);
-    EXPECT_EQ(leaving.heard, 1);
-    EXPECT_EQ(staying.Count(), 1);
-    EXPECT_EQ(queue.Listeners(), std::vector<VorpaEventListener*>{&staying});
 }
 
 } // namespace

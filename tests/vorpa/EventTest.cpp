@@ -161,15 +161,16 @@ TEST(WidgetMessageTest, WidgetEventCarriesTheMessageWithoutASource)
     EXPECT_GE(anonymous.timestamp, 0.0);
 }
 
-#ifdef DEBUG
 TEST(WidgetMessageDeathTest, SecondRegistrationNamesTheFirst)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(RegisteredWidgetMessage again(TOPIC_NONE, "AGAIN", MESSAGE_NONE, "AGAIN"),
                        "Message \\[TOPIC_NONE MESSAGE_NONE\\] already registered!");
 }
-#else
+
 TEST(WidgetMessageTest, SecondRegistrationThrowsNamingTheFirst)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     try {
         RegisteredWidgetMessage again(TOPIC_NONE, "AGAIN", MESSAGE_NONE, "AGAIN");
         FAIL() << "no exception";
@@ -177,6 +178,5 @@ TEST(WidgetMessageTest, SecondRegistrationThrowsNamingTheFirst)
         EXPECT_EQ(e.error, "Message [TOPIC_NONE MESSAGE_NONE] already registered!\n");
     }
 }
-#endif
 
 } // namespace

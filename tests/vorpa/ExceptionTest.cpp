@@ -59,16 +59,16 @@ TEST(VorpaAssertHandler, LogsThenFails)
         RegexEscape("VORPA ERROR    : Assertion failed : p != 0 in file lib/x.c on line 12 in function int g(void)\n"));
 }
 
-#ifdef DEBUG
-
 TEST(VorpaAssert, FailureLogsWhereAndEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     const std::string expected = "VORPA ERROR    : Assertion failed : " + AssertOneIsTwo(false) + "\n";
     VORPA_EXPECT_FATAL(AssertOneIsTwo(true), "^" + RegexEscape(expected) + "$");
 }
 
 TEST(VorpaAssert, TrueConditionPasses)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     int evaluated = 0;
     VORPA_ASSERT(++evaluated == 1);
     EXPECT_EQ(evaluated, 1);
@@ -76,6 +76,7 @@ TEST(VorpaAssert, TrueConditionPasses)
 
 TEST(VorpaDebug, RunsItsStatements)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     int ran = 0;
     VORPA_DEBUG(ran = 1;)
     EXPECT_EQ(ran, 1);
@@ -83,6 +84,7 @@ TEST(VorpaDebug, RunsItsStatements)
 
 TEST(VorpaException, ConstructionLogsAndEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         try { throw VorpaException("No such thing"); } catch (...) { std::fputs("caught\n", stderr); },
         "^" + RegexEscape("VORPA ERROR    : No such thing\n") + "$");
@@ -90,10 +92,9 @@ TEST(VorpaException, ConstructionLogsAndEndsTheProgram)
     VORPA_EXPECT_FATAL(VorpaException(std::runtime_error("bad")), RegexEscape("VORPA ERROR    : bad\n"));
 }
 
-#else
-
 TEST(VorpaAssert, ReleaseDoesNotEvaluateTheExpression)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     int evaluated = 0;
     VORPA_ASSERT(++evaluated == 5);
     VORPA_ASSERT(false);
@@ -102,6 +103,7 @@ TEST(VorpaAssert, ReleaseDoesNotEvaluateTheExpression)
 
 TEST(VorpaDebug, ReleaseOmitsItsStatements)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     int ran = 0;
     VORPA_DEBUG(ran = 1;)
     EXPECT_EQ(ran, 0);
@@ -109,6 +111,7 @@ TEST(VorpaDebug, ReleaseOmitsItsStatements)
 
 TEST(VorpaException, ReleaseLogsAndThrowsTheMessage)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     struct Case {
         std::function<VorpaException()> make;
         const char* message;
@@ -132,6 +135,7 @@ TEST(VorpaException, ReleaseLogsAndThrowsTheMessage)
 
 TEST(VorpaException, CopiesAndMovesDoNotLogAgain)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     CoutCapture out;
     try {
         VorpaException original("once");
@@ -144,5 +148,3 @@ TEST(VorpaException, CopiesAndMovesDoNotLogAgain)
     }
     EXPECT_EQ(out.Text(), "VORPA ERROR    : once\n");
 }
-
-#endif

@@ -4,6 +4,8 @@
 #include "Vorpa/File.hpp"
 #include "Vorpa/FileSystem.hpp"
 
+#include "DoubleBackend.hpp"
+#include "FileSystemContract.hpp"
 #include "TestSystem.hpp"
 #include "VorpaTest.hpp"
 
@@ -51,22 +53,19 @@ protected:
     void SetUp() override
     {
         previous = fs::current_path();
-        root = previous / "tree";
+        root = tree.Path();
         fs::create_directories(root / "work" / "x");
         fs::current_path(root / "work" / "x");
         here = ExplodePath(fs::current_path().string());
     }
 
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(previous); }
 
     // The components of the current directory with a relative path behind.
     Strings Here(const Strings& relative) const { return Join(here, relative); }
     std::string HereText() const { return fs::current_path().string(); }
 
+    vorpatest::ScratchFolder tree{"tree"};
     fs::path previous;
     fs::path root;
     Strings here;
@@ -254,10 +253,9 @@ TEST_F(PathTest, AVanishedCurrentDirectoryIsAnErrorNotAPath)
     EXPECT_EQ(SanitizePath("/a/b"), "/a/b");
 }
 
-#ifdef DEBUG
-
 TEST_F(PathTest, UnresolvablePathsEndTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b"}) {
         VORPA_EXPECT_FATAL(GetAbsolutePath(path), "VORPA ERROR    : " + RegexEscape(CannotResolve(path)));
     }
@@ -276,10 +274,9 @@ TEST_F(PathTest, UnresolvablePathsEndTheProgram)
         "VORPA ERROR    : " + RegexEscape(CannotResolve("x")));
 }
 
-#else
-
 TEST_F(PathTest, UnresolvablePathsRaise)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     const std::string too_high = Climb(here.size()) + "y";
     for (const std::string path : {"/..", "C:/../x", "/a/../../b", "C:\\a\\..\\..\\b", too_high.c_str()}) {
         LogCapture log;
@@ -298,8 +295,6 @@ TEST_F(PathTest, UnresolvablePathsRaise)
     EXPECT_THROW(SanitizePath("x"), VorpaException);
     EXPECT_NE(log.Text().find(CannotResolve("x")), std::string::npos);
 }
-
-#endif
 
 // ------------------------------------------------------------ FilePath
 
@@ -539,10 +534,9 @@ TEST(Folder, PrintContentsListsNamesByDepthInPathOrder)
                                             "/root/sub/c", "/root/p.zip : ", "/inside"}));
 }
 
-#ifdef DEBUG
-
 TEST(Folder, RegisteringNothingIsAProgrammingError)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     TestFileSystem files;
     const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
     VORPA_EXPECT_FATAL(files.RegisterFile(nullptr, NewFile("/f")), "Assertion failed : parent ");
@@ -554,10 +548,9 @@ TEST(Folder, RegisteringNothingIsAProgrammingError)
     VORPA_EXPECT_FATAL(root->RegisterSubFolder(nullptr), "Assertion failed : fl ");
 }
 
-#else
-
 TEST(Folder, RegisteringNothingChangesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     TestFileSystem files;
     const auto root = std::make_shared<OpenFolder>(Info("/root", 0));
     files.RegisterFile(nullptr, NewFile("/f"));
@@ -571,8 +564,6 @@ TEST(Folder, RegisteringNothingChangesNothing)
     EXPECT_TRUE(root->Archives().empty());
     EXPECT_TRUE(root->SubFolders().empty());
 }
-
-#endif
 
 // ------------------------------------------------------------ file system
 
@@ -590,29 +581,20 @@ TEST_F(PathTest, TheFileSystemAsksWithAbsolutePaths)
               (Strings{"/data/a.txt", "/data/a.txt", HereText() + "/missing", HereText()}));
 }
 
-TEST(FileSystem, FoldersAreReadThroughTheRegistrations)
+// Files and folders are read as every file system reads them (the contract
+// suite); an archive is the fake's own kind of entry.
+TEST(FileSystem, ArchivesAreReadAndMountedThroughTheRegistrations)
 {
     TestFileSystem files;
     files.AddEntry(Info("/data", FS_MODE_READ));
-    files.AddEntry(Info("/data/b.txt"));
     files.AddEntry(Info("/data/a.txt"));
     files.AddEntry(Info("/data/pack.zip"), true);
-    files.AddEntry(Info("/data/sub", FS_MODE_READ));
-    files.AddEntry(Info("/data/sub/c.txt"));
 
     const std::shared_ptr<Folder> flat = files.ReadFolder(FilePath("/data"), false);
     ASSERT_TRUE(flat);
-    EXPECT_EQ(Keys(flat->Files()), (Strings{"/data/a.txt", "/data/b.txt"}));
-    EXPECT_EQ(flat->Archives().size(), 1u);
-    ASSERT_EQ(flat->SubFolders().size(), 1u);
-    EXPECT_TRUE(flat->SubFolders().at("/data/sub")->Files().empty());
-
-    const std::shared_ptr<Folder> deep = files.ReadFolder(FilePath("/data"), true);
-    EXPECT_EQ(Keys(deep->SubFolders().at("/data/sub")->Files()), Strings{"/data/sub/c.txt"});
-
-    LogCapture log;
-    EXPECT_FALSE(files.ReadFolder(FilePath("/nothing"), true));
-    EXPECT_EQ(log.Text(), "VORPA WARN     : Failed to read directory '/nothing' from filesystem.\n");
+    EXPECT_EQ(Keys(flat->Files()), (Strings{"/data/a.txt"}));
+    ASSERT_EQ(flat->Archives().size(), 1u);
+    EXPECT_EQ(flat->Archives().begin()->first, "/data/pack.zip");
 
     EXPECT_TRUE(files.MountArchive(FilePath("/data/pack.zip")));
     EXPECT_TRUE(files.ArchiveMounted());
@@ -620,3 +602,5 @@ TEST(FileSystem, FoldersAreReadThroughTheRegistrations)
     EXPECT_FALSE(files.MountArchive(FilePath("/data/a.txt")));
     EXPECT_FALSE(files.ArchiveMounted());
 }
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, FileSystemContract, vorpatest::DoubleBackend);

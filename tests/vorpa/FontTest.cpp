@@ -117,10 +117,9 @@ TEST_F(TextAttributes, WritesOnlyTheOutputsGiven)
     EXPECT_EQ(maxwidth, 8);
 }
 
-#ifdef DEBUG
-
 TEST(GlobalTextChecks, RequiredArgumentsInOrder)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     int out = 0;
     VORPA_EXPECT_FATAL(GetTextAttributes("a", nullptr, 0, nullptr, nullptr, nullptr, &out, &out),
                        "Assertion failed : font ");
@@ -139,5 +138,3 @@ TEST(GlobalTextChecks, RequiredArgumentsInOrder)
         GetTextAttributes("a", &loaded, 0, nullptr, nullptr, nullptr, &out, nullptr);
     }, "Assertion failed : ptotalheight ");
 }
-
-#endif

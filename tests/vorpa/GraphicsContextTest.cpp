@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+using vorpatest::LiveObjectsOfClass;
 using vorpatest::LogCapture;
+using vorpatest::RunOnThread;
 using vorpatest::StdThread;
 using vorpatest::TestFont;
 using vorpatest::TestImage;
@@ -368,7 +370,7 @@ TEST_F(Window, FreeingAnImageAlsoRetiresItsSubImagesAsTargets)
 
 TEST_F(Window, FreesOnlyTheImagesItOwns)
 {
-    const int before = TestImage::Live();
+    const int before = LiveObjectsOfClass("TestImage");
     VorpaImage* empty = win.EmptyImage("empty");
     VorpaImage* made = win.CreateImage(4, 5, VIDEO_IMAGE, "made");
     VorpaImage* loaded = win.LoadImageFromFile("missing.png", MEMORY_IMAGE);
@@ -379,27 +381,27 @@ TEST_F(Window, FreesOnlyTheImagesItOwns)
     EXPECT_FALSE(loaded->Valid());
     EXPECT_TRUE(win.OwnsImage(empty) && win.OwnsImage(made) && win.OwnsImage(loaded) && win.OwnsImage(cloned));
     EXPECT_FALSE(win.OwnsImage(sub));
-    EXPECT_EQ(TestImage::Live(), before + 5);
+    EXPECT_EQ(LiveObjectsOfClass("TestImage"), before + 5);
 
     TestImage stranger("stranger", 1, 1);
     win.FreeImage(&stranger);
     win.FreeImage(nullptr);
-    EXPECT_EQ(TestImage::Live(), before + 6);
+    EXPECT_EQ(LiveObjectsOfClass("TestImage"), before + 6);
 
     win.FreeImage(cloned);
     EXPECT_FALSE(win.OwnsImage(cloned));
-    EXPECT_EQ(TestImage::Live(), before + 5);
+    EXPECT_EQ(LiveObjectsOfClass("TestImage"), before + 5);
 
     // The sub-image is the asker's, who releases it before its parent goes.
     delete sub;
     win.FreeAllImages();
     EXPECT_EQ(win.ImageCount(), 0u);
-    EXPECT_EQ(TestImage::Live(), before + 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestImage"), before + 1);
 }
 
 TEST_F(Window, FreeingTheDefaultFontLeavesNone)
 {
-    const int before = TestFont::Live();
+    const int before = LiveObjectsOfClass("TestFont");
     VorpaFont* default_font = win.DefaultFont();
     ASSERT_NE(default_font, nullptr);
     EXPECT_TRUE(win.OwnsFont(default_font));
@@ -409,12 +411,12 @@ TEST_F(Window, FreeingTheDefaultFontLeavesNone)
     TestFont stranger("stranger");
     win.FreeFont(&stranger);
     win.FreeFont(nullptr);
-    EXPECT_EQ(TestFont::Live(), before + 2);
+    EXPECT_EQ(LiveObjectsOfClass("TestFont"), before + 2);
 
     win.FreeFont(default_font);
     EXPECT_EQ(win.DefaultFont(), nullptr);
     EXPECT_TRUE(win.OwnsFont(other));
-    EXPECT_EQ(TestFont::Live(), before + 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestFont"), before + 1);
 
     win.fail_font_loads = true;
     EXPECT_EQ(win.LoadFont("Broken.ttf", 20, 0, VIDEO_IMAGE), nullptr);
@@ -423,23 +425,23 @@ TEST_F(Window, FreeingTheDefaultFontLeavesNone)
 
 TEST_F(Window, FreeingAllFontsLeavesNoDefaultFont)
 {
-    const int before = TestFont::Live();
+    const int before = LiveObjectsOfClass("TestFont");
     win.LoadFont("Other.ttf", 20, 0, VIDEO_IMAGE);
     win.FreeAllFonts();
     EXPECT_EQ(win.DefaultFont(), nullptr);
     EXPECT_EQ(win.FontCount(), 0u);
-    EXPECT_EQ(TestFont::Live(), before - 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestFont"), before - 1);
 }
 
 TEST_F(Window, DestroyFreesImagesAndFonts)
 {
-    const int images = TestImage::Live();
-    const int fonts = TestFont::Live();
+    const int images = LiveObjectsOfClass("TestImage");
+    const int fonts = LiveObjectsOfClass("TestFont");
     win.CreateImage(2, 2, MEMORY_IMAGE, "owned");
     win.Destroy();
     EXPECT_FALSE(win.Valid());
-    EXPECT_EQ(TestImage::Live(), images);
-    EXPECT_EQ(TestFont::Live(), fonts - 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestImage"), images);
+    EXPECT_EQ(LiveObjectsOfClass("TestFont"), fonts - 1);
     EXPECT_EQ(win.DefaultFont(), nullptr);
 }
 
@@ -447,37 +449,20 @@ TEST_F(Window, StartDrawingClaimsTheWindowWithoutWaiting)
 {
     ASSERT_TRUE(win.StartDrawing(MAIN_THREAD));
 
-    struct Attempt {
-        VorpaGraphicsContext* window;
-        bool got = true;
-    } attempt{&win};
+    bool got = true;
     StdThread other("other drawer");
-    other.Create(
-        [](VorpaThread* self, void* data) -> void* {
-            auto* a = static_cast<Attempt*>(data);
-            a->got = a->window->StartDrawing(self);
-            if (a->got) {
-                a->window->CompleteDrawing(self);
-            }
-            return nullptr;
-        },
-        &attempt);
-    other.Start();
-    other.FinishThread();
-    EXPECT_FALSE(attempt.got);
+    const auto attempt = [this, &got](VorpaThread* self) {
+        got = win.StartDrawing(self);
+        if (got) {
+            win.CompleteDrawing(self);
+        }
+    };
+    RunOnThread(other, attempt);
+    EXPECT_FALSE(got);
 
     win.CompleteDrawing(MAIN_THREAD);
-    other.Create(
-        [](VorpaThread* self, void* data) -> void* {
-            auto* a = static_cast<Attempt*>(data);
-            a->got = a->window->StartDrawing(self);
-            a->window->CompleteDrawing(self);
-            return nullptr;
-        },
-        &attempt);
-    other.Start();
-    other.FinishThread();
-    EXPECT_TRUE(attempt.got);
+    RunOnThread(other, attempt);
+    EXPECT_TRUE(got);
 }
 
 TEST_F(Window, MouseOperationsReachThePointerManager)
@@ -503,10 +488,9 @@ TEST_F(Window, MouseOperationsReachThePointerManager)
     EXPECT_EQ(manager->shown.back(), "system NORMAL");
 }
 
-#ifdef DEBUG
-
 TEST(WindowChecks, DebugAssertionsNameTheirExpression)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         TestWindow win("no mutex", 0, 0);
         win.StartDrawing(MAIN_THREAD);
@@ -551,10 +535,9 @@ TEST(WindowChecks, DebugAssertionsNameTheirExpression)
     }, "Assertion failed : target_image ");
 }
 
-#else
-
 TEST(WindowChecks, ReleaseMisuseDoesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestWindow win("bare", 0, 0);
     EXPECT_FALSE(win.StartDrawing(MAIN_THREAD));
@@ -570,5 +553,3 @@ TEST(WindowChecks, ReleaseMisuseDoesNothing)
     }
     EXPECT_TRUE(win.calls.empty());
 }
-
-#endif

@@ -193,10 +193,9 @@ TEST(VorpaImage, CloneForwardsToTheImage)
     EXPECT_STREQ(copy->ShortName(), "copy");
 }
 
-#ifdef DEBUG
-
 TEST(VorpaImage, ChecksItsArguments)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({ TestImage image("parent"); image.Adopt(nullptr); }, "Assertion failed : child ");
     VORPA_EXPECT_FATAL({
         TestImage image("parent");
@@ -206,10 +205,9 @@ TEST(VorpaImage, ChecksItsArguments)
     VORPA_EXPECT_FATAL(Clipper(nullptr, Rectangle(0, 0, 1, 1)), "Assertion failed : image ");
 }
 
-#else
-
 TEST(VorpaImage, ReleaseDisownOfAStrangerChangesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestImage image("parent", 8, 8);
     VorpaImage* child = CreateSubImage(&image, 0, 0, 1, 1, "child");
@@ -218,5 +216,3 @@ TEST(VorpaImage, ReleaseDisownOfAStrangerChangesNothing)
     EXPECT_TRUE(image.HasChild(child));
     EXPECT_EQ(image.ChildCount(), 1u);
 }
-
-#endif

@@ -1,3 +1,4 @@
+#include "EventProbes.hpp"
 #include "StdEventQueue.hpp"
 #include "TestInputHandler.hpp"
 #include "TestTimer.hpp"
@@ -426,11 +427,11 @@ TEST_F(InputStateTest, ReadKeyReturnsTheNextKeyDownWithoutUpdatingTheState)
 
 TEST_F(InputStateTest, ReadKeyWithoutAQueueIsAProgrammingError)
 {
-#ifdef DEBUG
-    VORPA_EXPECT_FATAL(VorpaInputHandler::ReadKey(nullptr), "Assertion failed : queue in file ");
-#else
-    EXPECT_EQ(VorpaInputHandler::ReadKey(nullptr), VORPA_KEY_NONE);
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(VorpaInputHandler::ReadKey(nullptr), "Assertion failed : queue in file ");
+    } else {
+        EXPECT_EQ(VorpaInputHandler::ReadKey(nullptr), VORPA_KEY_NONE);
+    }
 }
 
 } // namespace

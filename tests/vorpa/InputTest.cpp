@@ -1,3 +1,4 @@
+#include "EventProbes.hpp"
 #include "StdEventQueue.hpp"
 #include "TestInputHandler.hpp"
 #include "TestTimer.hpp"
@@ -243,10 +244,10 @@ TEST_F(InputTest, AValueWithoutANameIsWrittenAsNullAndTheStreamGoesOn)
 // A source outside 0-9, state 0 or a state above 31 has no test in the
 // tables: the input is a programming error, and without the debug checks
 // it is never true.
-#ifdef DEBUG
 
 TEST_F(InputTest, AnInputOffTheTablesIsAProgrammingError)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(Input(static_cast<INPUTSRC>(NUM_INPUT_SRCS), PRESS, 1),
                        "Assertion failed : source >= KB && source < NUM_INPUT_SRCS in file ");
     VORPA_EXPECT_FATAL(Input(static_cast<INPUTSRC>(-1), HELD, 1), "Assertion failed : source >= KB ");
@@ -255,8 +256,6 @@ TEST_F(InputTest, AnInputOffTheTablesIsAProgrammingError)
     VORPA_EXPECT_FATAL(Input(KB, static_cast<INPUTSTATE>(32), 1), "Assertion failed : input_state >= PRESS ");
     VORPA_EXPECT_FATAL(Input().AssignTo(MS, static_cast<INPUTSTATE>(-1), 1), "Assertion failed : input_state ");
 }
-
-#else
 
 std::vector<Input> InputsOffTheTables()
 {
@@ -267,6 +266,7 @@ std::vector<Input> InputsOffTheTables()
 
 TEST_F(InputTest, AnInputOffTheTablesIsNeverTrue)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     keystates[1] = key_state_mask;
     mouse_press = mouse_release = mouse_held = mouse_open = mouse_dblclick = -1;
     for (const Input& input : InputsOffTheTables()) {
@@ -281,8 +281,6 @@ TEST_F(InputTest, AnInputOffTheTablesIsNeverTrue)
     EXPECT_EQ(Printed(InputsOffTheTables()[2]), "Input <src = \"KB\" type = \"(null)\" value = \"A\" >");
     EXPECT_EQ(Printed(InputsOffTheTables()[1]), "Input <src = \"(null)\" type = \"PRESS\" value = \"(null)\" >");
 }
-
-#endif
 
 // ---------------------------------------------------------------- groups
 
@@ -487,14 +485,14 @@ TEST_F(InputTest, SourcesStatesAndButtonsHaveTheirNames)
 
 TEST_F(InputTest, OnlyPhysicalKeysHaveCommonNames)
 {
-#ifdef DEBUG
-    VORPA_EXPECT_FATAL(vorpa_keycode_to_name(VORPA_KEY_MAX),
-                       RegexEscape("Assertion failed : keycode >= 0 && keycode < VORPA_KEY_MAX in file "));
-    VORPA_EXPECT_FATAL(vorpa_keycode_to_name(-1), "Assertion failed : keycode >= 0 ");
-#else
-    EXPECT_EQ(vorpa_keycode_to_name(VORPA_KEY_MAX), nullptr);
-    EXPECT_EQ(vorpa_keycode_to_name(-1), nullptr);
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(vorpa_keycode_to_name(VORPA_KEY_MAX),
+                           RegexEscape("Assertion failed : keycode >= 0 && keycode < VORPA_KEY_MAX in file "));
+        VORPA_EXPECT_FATAL(vorpa_keycode_to_name(-1), "Assertion failed : keycode >= 0 ");
+    } else {
+        EXPECT_EQ(vorpa_keycode_to_name(VORPA_KEY_MAX), nullptr);
+        EXPECT_EQ(vorpa_keycode_to_name(-1), nullptr);
+    }
 }
 
 // -------------------------------------------------------------- searching
@@ -647,20 +645,20 @@ TEST_F(RecordingTest, RecordingWithoutQueueOrTargetIsAProgrammingError)
 {
     Input input;
     InputGroup group;
-#ifdef DEBUG
-    VORPA_EXPECT_FATAL(handler.RecordInputPress(nullptr, &input), "Assertion failed : queue in file ");
-    VORPA_EXPECT_FATAL(handler.RecordInputPress(&queue, nullptr), "Assertion failed : input in file ");
-    VORPA_EXPECT_FATAL(handler.RecordInputGroup(nullptr, &group), "Assertion failed : queue in file ");
-    VORPA_EXPECT_FATAL(handler.RecordInputGroup(&queue, nullptr), "Assertion failed : input_group in file ");
-#else
-    Queue({KeyDown(VORPA_KEY_A)});
-    handler.RecordInputPress(nullptr, &input);
-    handler.RecordInputPress(&queue, nullptr);
-    handler.RecordInputGroup(nullptr, &group);
-    handler.RecordInputGroup(&queue, nullptr);
-    EXPECT_TRUE(queue.HasEvent(MAIN_THREAD));
-    EXPECT_EQ(keystates[VORPA_KEY_A], OPEN);
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(handler.RecordInputPress(nullptr, &input), "Assertion failed : queue in file ");
+        VORPA_EXPECT_FATAL(handler.RecordInputPress(&queue, nullptr), "Assertion failed : input in file ");
+        VORPA_EXPECT_FATAL(handler.RecordInputGroup(nullptr, &group), "Assertion failed : queue in file ");
+        VORPA_EXPECT_FATAL(handler.RecordInputGroup(&queue, nullptr), "Assertion failed : input_group in file ");
+    } else {
+        Queue({KeyDown(VORPA_KEY_A)});
+        handler.RecordInputPress(nullptr, &input);
+        handler.RecordInputPress(&queue, nullptr);
+        handler.RecordInputGroup(nullptr, &group);
+        handler.RecordInputGroup(&queue, nullptr);
+        EXPECT_TRUE(queue.HasEvent(MAIN_THREAD));
+        EXPECT_EQ(keystates[VORPA_KEY_A], OPEN);
+    }
 }
 
 // ------------------------------------------------------------ assignments
@@ -686,19 +684,19 @@ TEST_F(InputTest, LookingUpAnAbsentTaskRaises)
 {
     InputAssignment bindings;
     bindings.Assign("quit", input_key_press(VORPA_KEY_ESCAPE));
-#ifdef DEBUG
-    VORPA_EXPECT_FATAL(bindings["undo"],
-                       "^" + RegexEscape("VORPA ERROR    : Failed to find undo in input map.\n") + "$");
-#else
-    LogCapture log;
-    try {
-        bindings["undo"];
-        ADD_FAILURE() << "no exception";
-    } catch (const VorpaException& e) {
-        EXPECT_STREQ(e.what(), "Failed to find undo in input map.");
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(bindings["undo"],
+                           "^" + RegexEscape("VORPA ERROR    : Failed to find undo in input map.\n") + "$");
+    } else {
+        LogCapture log;
+        try {
+            bindings["undo"];
+            ADD_FAILURE() << "no exception";
+        } catch (const VorpaException& e) {
+            EXPECT_STREQ(e.what(), "Failed to find undo in input map.");
+        }
+        EXPECT_EQ(log.Text(), "VORPA ERROR    : Failed to find undo in input map.\n");
     }
-    EXPECT_EQ(log.Text(), "VORPA ERROR    : Failed to find undo in input map.\n");
-#endif
 }
 
 } // namespace

@@ -165,9 +165,7 @@ TEST(Log, SendOutputToFile)
     VorpaInfo() << "after truncation" << std::endl;
     GetVorpaLogger().RemoveOutput(GetVorpaLogger());
 
-    std::ifstream file(path);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "third header\nafter truncation\n");
+    EXPECT_EQ(vorpatest::ReadWholeFile(path), "third header\nafter truncation\n");
     EXPECT_EQ(log.Text(), "only captured\nVORPA WARN     : to both\nappended\nafter truncation\n");
 }
 
@@ -179,7 +177,5 @@ TEST(Log, SendOutputToFileAppends)
     VorpaInfo() << "line" << std::endl;
     ASSERT_TRUE(SendOutputToFile(path, "two", true));
     GetVorpaLogger().RemoveOutput(GetVorpaLogger());
-    std::ifstream file(path);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "one\nline\ntwo\n");
+    EXPECT_EQ(vorpatest::ReadWholeFile(path), "one\nline\ntwo\n");
 }

@@ -269,10 +269,9 @@ TEST_F(Pointers, ReAcquireWithoutACurrentPointerShowsNothing)
     EXPECT_TRUE(bare.shown.empty());
 }
 
-#ifdef DEBUG
-
 TEST(PointerChecks, DebugAssertionsNameTheirExpression)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(MousePointerInfo(POINTER_CUSTOM, nullptr, -1, 0, false),
                        "Assertion failed : img && img->Valid\\(\\) ");
     VORPA_EXPECT_FATAL(SystemMousePointer pointer(NUM_POINTERS), "Assertion failed : type != NUM_POINTERS ");
@@ -320,12 +319,11 @@ TEST(PointerChecks, DebugAssertionsNameTheirExpression)
     }, "Assertion failed : oldmp_restored ");
 }
 
-#else
-
 // Without the checks, misuse must still leave the owner list and the sets
 // whole.
 TEST_F(Pointers, ReleaseMisuseLeavesTheOwnersWhole)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     manager.ReleaseMousePointer(&manager);
     EXPECT_EQ(manager.Owners(), Owners{&manager});
 
@@ -346,5 +344,3 @@ TEST_F(Pointers, ReleaseMisuseLeavesTheOwnersWhole)
     set[beyond] = new TestMousePointer(MousePointerInfo());
     EXPECT_EQ(set[NUM_POINTERS], nullptr);
 }
-
-#endif

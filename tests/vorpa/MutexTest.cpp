@@ -20,9 +20,7 @@ namespace {
 
 std::vector<std::string> TraceLines()
 {
-    std::ifstream file("VorpaThreadLog.txt");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return LinesOf(text);
+    return LinesOf(vorpatest::ReadWholeFile("VorpaThreadLog.txt"));
 }
 
 } // namespace
@@ -140,10 +138,9 @@ TEST(MutexManager, CountsLiveMutexes)
     EXPECT_EQ(MutexManager::Instance()->LiveMutexes().count(id), 0u);
 }
 
-#ifdef DEBUG
-
 TEST(CXX11Mutex, PlainSelfDeadlockEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     CXX11Mutex m("plain", false);
     m.Create(false, false);
     VORPA_EXPECT_FATAL({
@@ -158,6 +155,7 @@ TEST(CXX11Mutex, PlainSelfDeadlockEndsTheProgram)
 
 TEST(CXX11Mutex, UnlockByAnotherThreadEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     CXX11Mutex m("owned", false);
     m.Create(true, false);
     VORPA_EXPECT_FATAL({
@@ -169,6 +167,7 @@ TEST(CXX11Mutex, UnlockByAnotherThreadEndsTheProgram)
 
 TEST(CXX11Mutex, TimedLockOnAnUntimedMutexEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     CXX11Mutex m("untimed", false);
     m.Create(true, false);
     VORPA_EXPECT_FATAL(MutexManager::DoLockWaitOnMutex(&m, VORPA__FUNC, 1.0),
@@ -177,6 +176,7 @@ TEST(CXX11Mutex, TimedLockOnAnUntimedMutexEndsTheProgram)
 
 TEST(CXX11Mutex, TracedMutexWritesOneLinePerTransition)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     LogCapture quiet; // the traced mutex also logs its creation
     CXX11Mutex traced("traced", true);
     traced.Create(false, false);
@@ -202,10 +202,9 @@ TEST(CXX11Mutex, TracedMutexWritesOneLinePerTransition)
     EXPECT_EQ(lines[before + 2].substr(0, 62), std::string(39, ' ') + "Main Thread ID   0 MTX_");
 }
 
-#else
-
 TEST(CXX11Mutex, TimedLockOnAnUntimedMutexThrows)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     CXX11Mutex m("untimed", false);
     m.Create(true, false);
@@ -215,6 +214,7 @@ TEST(CXX11Mutex, TimedLockOnAnUntimedMutexThrows)
 
 TEST(CXX11Mutex, ReleaseWritesNoTraceLines)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture quiet;
     ThreadManager::Instance();
     CXX11Mutex traced("traced", true);
@@ -224,5 +224,3 @@ TEST(CXX11Mutex, ReleaseWritesNoTraceLines)
     EXPECT_TRUE(std::ifstream("VorpaThreadLog.txt").good());
     EXPECT_TRUE(TraceLines().empty());
 }
-
-#endif

@@ -192,18 +192,18 @@ TEST(VorpaObject, ByAddressLookupOfAnUnknownObject)
     const VorpaObject* unknown = gone.get();
     gone.reset();
     EXPECT_FALSE(GetValidByAddress(unknown));
-#ifdef DEBUG
-    // The child of a death test runs anew: its addresses are its own.
-    VORPA_EXPECT_FATAL(GetFullNameByAddress(unknown),
-                       "VORPA ERROR    : VorpaObjectRegistry::FindInfoByAddress : Could not find info for object "
-                       "[0-9a-f]{16}\n");
-#else
-    const std::string text = "VorpaObjectRegistry::FindInfoByAddress : Could not find info for object " +
-                             Address(unknown);
-    LogCapture log;
-    EXPECT_THROW(GetFullNameByAddress(unknown), VorpaException);
-    EXPECT_EQ(log.Text(), "VORPA ERROR    : " + text + "\n");
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        // The child of a death test runs anew: its addresses are its own.
+        VORPA_EXPECT_FATAL(GetFullNameByAddress(unknown),
+                           "VORPA ERROR    : VorpaObjectRegistry::FindInfoByAddress : Could not find info for object "
+                           "[0-9a-f]{16}\n");
+    } else {
+        const std::string text = "VorpaObjectRegistry::FindInfoByAddress : Could not find info for object " +
+                                 Address(unknown);
+        LogCapture log;
+        EXPECT_THROW(GetFullNameByAddress(unknown), VorpaException);
+        EXPECT_EQ(log.Text(), "VORPA ERROR    : " + text + "\n");
+    }
 }
 
 TEST(VorpaObject, DoubleDestructionIsReported)
@@ -211,39 +211,39 @@ TEST(VorpaObject, DoubleDestructionIsReported)
     auto object = std::make_unique<VorpaObject>("TestClass", "twice", false);
     const VORPA_ID id = object->GetVorpaId();
     object.reset();
-#ifdef DEBUG
-    // The child of a death test runs anew, with ids and addresses of its own.
-    VORPA_EXPECT_FATAL(VorpaObjectRegistryTestPeer::Unregister(id),
-                       "VORPA ERROR    : Double destruction of vorpa object 'TestClass twice : \\(XXX +[0-9]+ at "
-                       "0x[0-9a-f]{16}\\)' detected\\.\nVORPA ERROR    : Assertion failed : !eoi\\.IsDestroyed\\(\\)");
-#else
-    const std::string line = "VORPA ERROR    : Double destruction of vorpa object '" + GetFullNameById(id) +
-                             "' detected.\n";
-    const unsigned int live = LiveObjectCount();
-    LogCapture log;
-    VorpaObjectRegistryTestPeer::Unregister(id);
-    EXPECT_EQ(log.Text(), line);
-    EXPECT_EQ(LiveObjectCount(), live);
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        // The child of a death test runs anew, with ids and addresses of its own.
+        VORPA_EXPECT_FATAL(VorpaObjectRegistryTestPeer::Unregister(id),
+                           "VORPA ERROR    : Double destruction of vorpa object 'TestClass twice : \\(XXX +[0-9]+ at "
+                           "0x[0-9a-f]{16}\\)' detected\\.\nVORPA ERROR    : Assertion failed : !eoi\\.IsDestroyed\\(\\)");
+    } else {
+        const std::string line = "VORPA ERROR    : Double destruction of vorpa object '" + GetFullNameById(id) +
+                                 "' detected.\n";
+        const unsigned int live = LiveObjectCount();
+        LogCapture log;
+        VorpaObjectRegistryTestPeer::Unregister(id);
+        EXPECT_EQ(log.Text(), line);
+        EXPECT_EQ(LiveObjectCount(), live);
+    }
 }
 
 TEST(VorpaObject, IdsOutOfRange)
 {
-#ifdef DEBUG
-    // The child of a death test runs anew, with a range of its own.
-    VORPA_EXPECT_FATAL(InfoById(CurrentId()),
-                       "VORPA ERROR    : VorpaObjectRegistry::CheckIdRange : VORPA_ID [0-9]+ out of range \\[0,[0-9]+\\)\n");
-#else
-    const VORPA_ID stop = CurrentId();
-    const std::string text = StringPrintF("VorpaObjectRegistry::CheckIdRange : VORPA_ID %d out of range [0,%d)",
-                                          static_cast<int>(stop), static_cast<int>(stop));
-    LogCapture log;
-    EXPECT_EQ(InfoById(stop).GetObject(), nullptr);
-    EXPECT_EQ(log.Text(), "VORPA ERROR    : " + text + "\n");
-    EXPECT_FALSE(GetValidById(VORPA_ID_INVALID));
-    EXPECT_EQ(GetObjectById(VORPA_ID_INVALID), nullptr);
-    EXPECT_EQ(GetFullNameById(stop + 100), "");
-#endif
+    if (vorpatest::kChecksAreFatal) {
+        // The child of a death test runs anew, with a range of its own.
+        VORPA_EXPECT_FATAL(InfoById(CurrentId()),
+                           "VORPA ERROR    : VorpaObjectRegistry::CheckIdRange : VORPA_ID [0-9]+ out of range \\[0,[0-9]+\\)\n");
+    } else {
+        const VORPA_ID stop = CurrentId();
+        const std::string text = StringPrintF("VorpaObjectRegistry::CheckIdRange : VORPA_ID %d out of range [0,%d)",
+                                              static_cast<int>(stop), static_cast<int>(stop));
+        LogCapture log;
+        EXPECT_EQ(InfoById(stop).GetObject(), nullptr);
+        EXPECT_EQ(log.Text(), "VORPA ERROR    : " + text + "\n");
+        EXPECT_FALSE(GetValidById(VORPA_ID_INVALID));
+        EXPECT_EQ(GetObjectById(VORPA_ID_INVALID), nullptr);
+        EXPECT_EQ(GetFullNameById(stop + 100), "");
+    }
 }
 
 namespace {

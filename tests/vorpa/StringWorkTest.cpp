@@ -194,13 +194,12 @@ TEST(ReadingParts, MatchingParenthesis)
     EXPECT_EQ(MatchingParenthesisIndex("("), -1);
 }
 
-#ifdef DEBUG
 TEST(ReadingParts, MatchingParenthesisAssertsItsPreconditions)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(MatchingParenthesisIndex("x()"), "Assertion failed : cstr\\[0\\] == '\\('");
     VORPA_EXPECT_FATAL(MatchingParenthesisIndex(nullptr), "Assertion failed : cstr in file");
 }
-#endif
 
 TEST(Search, ForwardAndReverse)
 {

@@ -24,6 +24,7 @@ using namespace vorpatest::input_events;
 using vorpatest::LinesOf;
 using vorpatest::LogCapture;
 using vorpatest::ManualTimer;
+using vorpatest::NormalizedLogLines;
 using vorpatest::ResetInputState;
 using vorpatest::TestInputHandler;
 using vorpatest::TestSystem;
@@ -33,20 +34,6 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr float kTick = 1.0f / 60.0f;
-
-// The log's lines without the blank line after each creation line, and with
-// the creation lines cut before the address and id, which vary.
-Strings NormalizedLines(const std::string& text)
-{
-    static const std::regex created("^(VORPA_CREATE   : Creating .* object '.*') at [0-9a-f]+ with eid [0-9]+$");
-    Strings lines;
-    for (const std::string& line : LinesOf(text)) {
-        if (!line.empty()) {
-            lines.push_back(std::regex_replace(line, created, "$1"));
-        }
-    }
-    return lines;
-}
 
 // What Shutdown released, in order, as "class name", leaving out the
 // internal objects of the test doubles (short names such as "TestWM::manager_mutex").
@@ -180,7 +167,7 @@ TEST_F(SystemTest, InitializeWithImagesAndTouchFailingLogsEveryStepInOrder)
     const int result = sys.Initialize(VORPA_FULL_SETUP);
 
     EXPECT_EQ(result, 1021);
-    EXPECT_EQ(NormalizedLines(log.Text()),
+    EXPECT_EQ(NormalizedLogLines(log.Text()),
               (Strings{
                   "Vorpa : Initialized system.",
                   "VORPA ERROR    : Vorpa : Failed to initialize images.",
@@ -684,10 +671,9 @@ TEST_F(StartedSystem, AnEventFromADeviceThreadUpdatesTheInputState)
 
 // ----------------------------------------------------------------- misuse
 
-#ifdef DEBUG
-
 TEST(SystemDeathTest, ABackendWithoutSystemObjectsEndsTheProgram)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     struct Case {
         const char* hook;
         void (*get)(TestSystem&);
@@ -714,6 +700,7 @@ TEST(SystemDeathTest, ABackendWithoutSystemObjectsEndsTheProgram)
 
 TEST(SystemDeathTest, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(
         {
             TestSystem sys;
@@ -741,10 +728,9 @@ TEST(SystemDeathTest, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
         "Assertion failed : system_queue ");
 }
 
-#else
-
 TEST(SystemMisuse, ABackendWithoutSystemObjectsRaises)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestSystem sys;
     sys.InitializeSystem();
@@ -766,6 +752,7 @@ TEST(SystemMisuse, ABackendWithoutSystemObjectsRaises)
 // state.
 TEST(SystemMisuse, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     LogCapture log;
     TestSystem sys;
     EXPECT_EQ(sys.CreateTimer("early"), nullptr);
@@ -777,8 +764,6 @@ TEST(SystemMisuse, ASystemThatIsNotUpMakesNothingAndTakesNoEvents)
     EXPECT_EQ(sys.WaitForSystemEventAndUpdateState().type, VORPA_EVENT_NONE);
     EXPECT_TRUE(sys.UpToDate());
 }
-
-#endif
 
 // The backend's event threads stamp each event with the active window while
 // the main thread may be shutting the system down.

@@ -221,15 +221,14 @@ TEST(ReadTextIntegerAnyBase, ReadsAsPercentIWithoutWrapping)
     }
 }
 
-#ifdef DEBUG
 TEST(ReadTextInteger, AssertsItsArguments)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     int value = 0;
     VORPA_EXPECT_FATAL(ReadTextInteger(nullptr, &value), "Assertion failed : f in file");
     TempFile file("1");
     VORPA_EXPECT_FATAL(ReadTextInteger(Open(file).get(), nullptr), "Assertion failed : store in file");
 }
-#endif
 
 TEST(SkipSeparators, SkipsBothKinds)
 {

@@ -1,6 +1,7 @@
-#include "StdEventQueue.hpp"
+#include "DoubleBackend.hpp"
+#include "EventProbes.hpp"
 #include "TestTimer.hpp"
-#include "VorpaTest.hpp"
+#include "TimerContract.hpp"
 
 #include "Vorpa/ProgramTime.hpp"
 #include "Vorpa/Timer.hpp"
@@ -12,53 +13,24 @@
 
 using vorpatest::ManualTimer;
 using vorpatest::RecordingListener;
-using vorpatest::StdEventQueue;
 
 namespace {
 
 // Runs first in this program: no timer exists before it.
-TEST(TimerTest, FirstTimerHasIdZeroAndItsThirdTickCountsThree)
+TEST(TimerTest, FirstTimerHasIdZeroAndTheNextOne)
 {
     ManualTimer timer;
-    ASSERT_TRUE(timer.Create(1.0 / 60));
     EXPECT_EQ(timer.ID(), 0);
-    StdEventQueue queue("timer queue");
-    ASSERT_TRUE(queue.Create());
-    timer.RegisterTimerInput(&queue);
-    timer.AddPending(3);
-    EXPECT_EQ(timer.Count(), 3u);
-    const std::vector<VorpaEvent> ticks = queue.FilterEvents(VORPA_EVENT_TIMER, MAIN_THREAD);
-    ASSERT_EQ(ticks.size(), 3u);
-    const VorpaEvent& third = ticks[2];
-    EXPECT_EQ(third.timer.count, 3);
-    EXPECT_EQ(third.timer.vorpa_timer_source, &timer);
-    EXPECT_EQ(third.timer.raw_source, timer.Source());
-    EXPECT_EQ(third.source, static_cast<VorpaEventSource*>(&timer));
-    EXPECT_EQ(third.window, nullptr);
-    EXPECT_GE(third.timestamp, 0.0);
     ManualTimer second;
     EXPECT_EQ(second.ID(), 1);
 }
 
-TEST(TimerTest, CountsAndTakesTicksAtItsPeriod)
+// The backend's timer asserts a positive period in the debug configuration.
+TEST(TimerTest, ManualTimerRefusesAPeriodOfZero)
 {
     ManualTimer timer;
-    ASSERT_TRUE(timer.Create(1.0 / 60));
     EXPECT_FALSE(timer.Create(0.0));
-    timer.AddPending(90);
-    EXPECT_EQ(timer.TicksPassed(), 90u);
-    EXPECT_DOUBLE_EQ(timer.TimePassed(), 1.5);
-    EXPECT_EQ(timer.TakeAllTicks(), 90);
-    EXPECT_EQ(timer.TicksPassed(), 0u);
-    timer.AddPending(30);
-    EXPECT_DOUBLE_EQ(timer.TakeAllTime(), 0.5);
-    EXPECT_EQ(timer.Count(), 120u);
-    timer.AddPending(5);
-    timer.ClearTicks();
-    EXPECT_EQ(timer.TicksPassed(), 0u);
-    EXPECT_FALSE(timer.SetSecondsPerTick(-1.0));
-    EXPECT_TRUE(timer.SetSecondsPerTick(0.5));
-    EXPECT_EQ(timer.SecondsPerTick(), 0.5);
+    EXPECT_FALSE(timer.Valid());
 }
 
 TEST(TimerTest, NoTickIsLostBetweenTickingAndTakingOnTwoThreads)
@@ -127,3 +99,5 @@ TEST(TimerCountingTest, TicksPassedNeverWrapsWhileAnotherThreadTakes)
     worker.join();
     EXPECT_LT(worst, 1000000u);
 }
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, TimerContract, vorpatest::DoubleBackend);

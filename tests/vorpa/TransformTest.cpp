@@ -131,10 +131,9 @@ TEST(Transform, EmptyHandlesDoNotDereference)
     ExpectPoint(Apply(copied, {1, 1, 1}), {20, 20, 20});
 }
 
-#ifdef DEBUG
-
 TEST(Transform, ChecksForEmptyHandles)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({ const Transform empty; Transform copy(empty); }, "Assertion failed : !transform.Empty\\(\\)");
     VORPA_EXPECT_FATAL(Transform().Scale(1, 1, 1), "Assertion failed : !Empty\\(\\)");
     VORPA_EXPECT_FATAL({ Transform t = Identity(); t *= Transform(); }, "Assertion failed : !rhs.Empty\\(\\)");
@@ -143,6 +142,7 @@ TEST(Transform, ChecksForEmptyHandles)
 
 TEST(Transformer, PopOfAnEmptyStackIsChecked)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({ RecordingTransformer tr; tr.PopViewTransform(); }, "Assertion failed : !view_stack.empty\\(\\)");
     VORPA_EXPECT_FATAL({ RecordingTransformer tr; tr.SetProjectionTransform(Identity()); },
                        "Assertion failed : !proj_stack.empty\\(\\)");
@@ -150,6 +150,7 @@ TEST(Transformer, PopOfAnEmptyStackIsChecked)
 
 TEST(Transformer, AnEmptyTransformIsChecked)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         RecordingTransformer tr;
         tr.ResetTransformStack(nullptr);
@@ -166,10 +167,9 @@ TEST(Transformer, AnEmptyTransformIsChecked)
                        "Assertion failed : !t.Empty\\(\\)");
 }
 
-#else
-
 TEST(Transformer, ReleasePopOfAnEmptyStackDoesNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     RecordingTransformer tr;
     tr.PopViewTransform();
     tr.PopProjectionTransform();
@@ -182,6 +182,7 @@ TEST(Transformer, ReleasePopOfAnEmptyStackDoesNothing)
 // The backend must never be handed a missing matrix, nor a stack hold one.
 TEST(Transformer, ReleaseEmptyTransformsLeaveTheStacksAlone)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     RecordingTransformer tr;
     tr.ResetTransformStack(nullptr);
     tr.PushViewTransform(Moved(2.0));
@@ -203,8 +204,6 @@ TEST(Transformer, ReleaseEmptyTransformsLeaveTheStacksAlone)
     EXPECT_EQ(tr.ViewTop(), MatrixOf(Moved(2.0)));
     EXPECT_EQ(tr.ProjectionTop(), MatrixOf(Scaled(0.5)));
 }
-
-#endif
 
 TEST(Transformer, PopsMakeEachEarlierTransformCurrent)
 {

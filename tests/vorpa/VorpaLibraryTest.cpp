@@ -82,20 +82,20 @@ TEST(VorpaLibraryTest, NullCreationIsStoredAndNotRepeated)
     VorpaLibrary::Vorpa()->Shutdown();
 }
 
-#ifdef DEBUG
 TEST(VorpaLibraryDeathTest, UnknownDriverFails)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL(VorpaLibrary::System("Nowhere"),
                        "Failed to find Nowhere driver in library system map. Attempting creation.\n"
                        "(.|\n)*Failed to create Nowhere driver in VorpaLibrary::System. No creation function "
                        "registered.");
 }
-#else
+
 TEST(VorpaLibraryTest, UnknownDriverThrows)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     EXPECT_THROW(VorpaLibrary::System("Nowhere"), VorpaException);
 }
-#endif
 
 // Records its destruction in a shared list.
 class Tracked {

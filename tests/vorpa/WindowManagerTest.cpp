@@ -15,6 +15,7 @@
 #include <vector>
 
 using vorpatest::LinesOf;
+using vorpatest::LiveObjectsOfClass;
 using vorpatest::LogCapture;
 using vorpatest::StdEventQueue;
 using vorpatest::TestWindow;
@@ -103,7 +104,7 @@ TEST_F(Windows, AWindowTheBackendCouldNotMakeIsNotFiled)
 
 TEST_F(Windows, DestroyingTheActiveWindowLeavesNoneActive)
 {
-    const int live = TestWindow::Live();
+    const int live = LiveObjectsOfClass("TestWindow");
     VorpaGraphicsContext* first = manager.CreateWindow("first", 8, 8, 0);
     VorpaGraphicsContext* second = manager.CreateWindow("second", 8, 8, 0);
     const std::string full_name = second->FullName();
@@ -113,7 +114,7 @@ TEST_F(Windows, DestroyingTheActiveWindowLeavesNoneActive)
     manager.DestroyWindow(second_id);
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_EQ(manager.WindowCount(), 1);
-    EXPECT_EQ(TestWindow::Live(), live + 1);
+    EXPECT_EQ(LiveObjectsOfClass("TestWindow"), live + 1);
     EXPECT_EQ(LinesOf(log.Text()).front(), "VorpaWindowManager::DestroyWindow - destroying " + full_name);
     // The id keeps its entry, without a window.
     EXPECT_TRUE(manager.HasEntry(second_id));
@@ -293,10 +294,9 @@ TEST_F(Windows, CountAndActiveWindowAreReadableFromOtherThreads)
     manager.DestroyWindow(Id(kept));
 }
 
-#ifdef DEBUG
-
 TEST(WindowManagerChecks, DebugChecks)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     VORPA_EXPECT_FATAL({
         TestWindowManager bare(nullptr, false);
         bare.CreateWindow("w", 8, 8, 0);
@@ -325,13 +325,12 @@ TEST(WindowManagerChecks, DebugChecks)
     }, "Assertion failed : window_map.find\\(window->GetVorpaId\\(\\)\\) != window_map.end\\(\\) ");
 }
 
-#else
-
 TEST_F(Windows, AnInvalidWindowIsRejectedAndDeleted)
 {
-    const int live = TestWindow::Live();
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
+    const int live = LiveObjectsOfClass("TestWindow");
     EXPECT_THROW(manager.CreateWindow("invalid", 0, 8, 0), VorpaException);
-    EXPECT_EQ(TestWindow::Live(), live);
+    EXPECT_EQ(LiveObjectsOfClass("TestWindow"), live);
     EXPECT_EQ(manager.WindowCount(), 0);
     EXPECT_EQ(manager.GetActiveWindow(), nullptr);
     EXPECT_NE(log.Text().find("VORPA ERROR    : VorpaWindowManager::CreateWindow - Failed to create valid window!"),
@@ -340,6 +339,7 @@ TEST_F(Windows, AnInvalidWindowIsRejectedAndDeleted)
 
 TEST_F(Windows, ReleaseFocusChangesOfStrangersChangeNothing)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     VorpaGraphicsContext* window = manager.CreateWindow("known", 8, 8, 0);
     TestWindow stranger("stranger", 0, 0);
     manager.SwitchIn(&stranger);
@@ -351,5 +351,3 @@ TEST_F(Windows, ReleaseFocusChangesOfStrangersChangeNothing)
     orphan.CreateWindow("orphan", 8, 8, 0);
     EXPECT_EQ(orphan.WindowCount(), 1);
 }
-
-#endif

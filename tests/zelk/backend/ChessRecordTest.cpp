@@ -31,6 +31,7 @@ using chesstest::MoveNames;
 using chesstest::Play;
 using vorpatest::LinesOf;
 using vorpatest::LogCapture;
+using vorpatest::ReadWholeFile;
 using vorpatest::RegexEscape;
 using Strings = std::vector<std::string>;
 
@@ -92,30 +93,14 @@ std::vector<int> Squares(const ChessGame& game)
 // working directory.
 class RecordTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::string("records-") + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string PathOf(const std::string& name) const
-    {
-        return (fs::current_path() / folder / (name + "_zelkgame.txt")).string();
-    }
+    std::string PathOf(const std::string& name) const { return scratch.Path(name + "_zelkgame.txt"); }
 
     void Write(const std::string& name, const std::string& content) const
     {
         std::ofstream(PathOf(name), std::ios::binary) << content;
     }
 
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Read(const std::string& name) const { return ReadWholeFile(PathOf(name)); }
 
     // Loads a record of the given text into a game that has played E2E4; the
     // log lines it wrote are kept in `logged`.
@@ -128,7 +113,8 @@ protected:
         return loaded;
     }
 
-    std::string folder;
+    vorpatest::ScratchFolder scratch{"records"};
+    const std::string folder = scratch.Name();
     Strings logged;
 };
 
@@ -405,8 +391,7 @@ TEST_F(RecordTest, ALeftoverPartialRecordIsReplacedNotFollowed)
     ChessGame game;
     Play(game, {"E2E4"});
     EXPECT_TRUE(game.SaveGame(folder, "g"));
-    std::ifstream in(other);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "someone else's\n");
+    EXPECT_EQ(ReadWholeFile(other), "someone else's\n");
     EXPECT_FALSE(fs::is_symlink(PathOf("g")));
     EXPECT_EQ(Read("g"), "E2->E4\n");
 }
@@ -427,10 +412,9 @@ TEST_F(RecordTest, ASaveThatCannotReachTheDiskFails)
     EXPECT_FALSE(fs::exists(fs::symlink_status(PathOf("synced") + ".partial")));
 }
 
-#ifdef DEBUG
-
 TEST_F(RecordTest, AnUnresolvablePathEndsTheProgramBeforeAnyFileIsOpened)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     ChessGame game;
     VORPA_EXPECT_FATAL(game.LoadGame("/..", "x"),
                        RegexEscape("VORPA ERROR    : GetAbsolutePathComponents - cannot resolve path "
@@ -439,10 +423,9 @@ TEST_F(RecordTest, AnUnresolvablePathEndsTheProgramBeforeAnyFileIsOpened)
                        RegexEscape("cannot resolve path 'C:/../x_zelkgame.txt'"));
 }
 
-#else
-
 TEST_F(RecordTest, AnUnresolvablePathRaisesBeforeAnyFileIsOpened)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     ChessGame game;
     Play(game, {"E2E4"});
     LogCapture log;
@@ -451,5 +434,3 @@ TEST_F(RecordTest, AnUnresolvablePathRaisesBeforeAnyFileIsOpened)
     EXPECT_EQ(History(game), Strings{"E2E4"});
     EXPECT_NE(log.Text().find("cannot resolve path '/../x_zelkgame.txt'"), std::string::npos);
 }
-
-#endif

@@ -256,21 +256,17 @@ void RecordingTransformer::SetProjectionTransform(TransformBase* transform)
     projections_set.push_back(TestMatrix::current_projection.Get());
 }
 
-std::atomic<int> TestImage::live{0};
-
 TestImage::TestImage(std::string name, int width, int height)
     : VorpaImage("TestImage", std::move(name))
 {
     w = width;
     h = height;
-    ++live;
 }
 
 // As a backend image does: its registered sub-images go with it.
 TestImage::~TestImage()
 {
     TestImage::Free();
-    --live;
 }
 
 VorpaImage* TestImage::Clone(VorpaGraphicsContext* parent_window, std::string iname)
@@ -334,18 +330,12 @@ void TestImage::ResetClippingRectangle()
     clip_calls.push_back("reset");
 }
 
-std::atomic<int> TestFont::live{0};
-
 TestFont::TestFont(std::string name, int char_width_px, int line_height_px)
     : VorpaFont("TestFont", std::move(name)), char_width(char_width_px), line_height(line_height_px)
 {
-    ++live;
 }
 
-TestFont::~TestFont()
-{
-    --live;
-}
+TestFont::~TestFont() = default;
 
 bool TestFont::Load(std::string file, int size, int /*flags*/, IMAGE_TYPE /*type*/)
 {

@@ -34,25 +34,4 @@ void StdEventQueue::Destroy()
     owned_mutex.reset();
 }
 
-void TestSource::Emit(int type, VorpaThread* thread)
-{
-    VorpaEvent e;
-    e.type = type;
-    e.source = this;
-    EmitEvent(e, thread);
-}
-
-void RecordingListener::RespondToEvent(VorpaEvent e, VorpaThread*)
-{
-    std::lock_guard<std::mutex> hold(types_guard);
-    types.push_back(e.type);
-    ++count;
-}
-
-std::vector<int> RecordingListener::Types() const
-{
-    std::lock_guard<std::mutex> hold(types_guard);
-    return types;
-}
-
 } // namespace vorpatest

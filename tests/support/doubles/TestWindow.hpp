@@ -90,8 +90,6 @@ public:
     explicit TestWindow(std::string objname = "TestWindow", int width = 640, int height = 480, int flags = 0);
     ~TestWindow() override;
 
-    static int Live() { return live; }
-
     VorpaSystem* GetSystem() override { return system; }
     // Makes the back buffer, the window mutex, the pointer manager and the
     // default font, and targets the back buffer.
@@ -201,8 +199,6 @@ protected:
     void PrivateFlipDisplay() override { Record("PrivateFlipDisplay", ""); }
 
 private:
-    static std::atomic<int> live;
-
     void Record(std::string name, std::string args, VorpaColor c = VorpaColor());
     void LoadDefaultFont();
 

@@ -97,9 +97,6 @@ public:
     explicit TestImage(std::string name, int width = 0, int height = 0);
     ~TestImage() override;
 
-    // Test images alive now.
-    static int Live() { return live; }
-
     VorpaImage* Clone(VorpaGraphicsContext* parent_window, std::string iname) override;
     // A sub-image with this image as its parent, entered as a child only when
     // register_children is set (the backend leaves them out).
@@ -122,9 +119,6 @@ public:
 protected:
     void SetClippingRectangle(Rectangle r) override;
     void ResetClippingRectangle() override;
-
-private:
-    static std::atomic<int> live;
 };
 
 // A font of fixed metrics: every character char_width pixels wide, every
@@ -134,9 +128,6 @@ public:
     explicit TestFont(std::string name, int char_width = 8, int line_height = 16);
     ~TestFont() override;
 
-    // Test fonts alive now.
-    static int Live() { return live; }
-
     bool Load(std::string file, int size, int flags, IMAGE_TYPE type) override;
     void Free() override { loaded = false; }
     bool Valid() override { return loaded; }
@@ -145,8 +136,6 @@ public:
     int Height(std::string str, int ls) override;
 
 private:
-    static std::atomic<int> live;
-
     int char_width;
     int line_height;
     bool loaded = false;

@@ -9,10 +9,7 @@
 
 #include "Vorpa/EventQueue.hpp"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <vector>
 #include <string>
 
 namespace vorpatest {
@@ -33,26 +30,6 @@ public:
 private:
     std::unique_ptr<VorpaMutex> owned_mutex;
     std::unique_ptr<StdConditionVar> owned_cond_var;
-};
-
-// A plain source whose emission the tests drive.
-class TestSource : public VorpaEventSource {
-public:
-    void Emit(int type, VorpaThread* thread = MAIN_THREAD);
-};
-
-// Counts what it receives; safe to call from several threads.
-class RecordingListener : public VorpaEventListener {
-public:
-    void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
-
-    int Count() const { return count; }
-    std::vector<int> Types() const;
-
-private:
-    std::atomic<int> count{0};
-    mutable std::mutex types_guard;
-    std::vector<int> types;
 };
 
 } // namespace vorpatest

@@ -111,12 +111,9 @@ bool TestMousePointerManager::SelectMousePointerDirect(MousePointer** slot)
 
 // -------------------------------------------------------------------- window
 
-std::atomic<int> TestWindow::live{0};
-
 TestWindow::TestWindow(std::string objname, int width, int height, int flags)
     : VorpaGraphicsContext("TestWindow", std::move(objname))
 {
-    ++live;
     if (width > 0 && height > 0) {
         TestWindow::Create(width, height, flags);
     }
@@ -125,7 +122,6 @@ TestWindow::TestWindow(std::string objname, int width, int height, int flags)
 TestWindow::~TestWindow()
 {
     TestWindow::Destroy();
-    --live;
 }
 
 bool TestWindow::Create(int width, int height, int /*flags*/)

@@ -1,0 +1,157 @@
+#include "VorpaTest.hpp"
+
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/ObjectRegistry.hpp"
+#include "Vorpa/Threads.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace vorpatest {
+
+void PrepareFatalChild()
+{
+    JoinOutputToErrorStream();
+    std::atexit([] { std::_Exit(kExitHandlerStatus); });
+}
+
+void JoinOutputToErrorStream()
+{
+    std::cout.flush();
+    std::fflush(stdout);
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("dup2");
+    }
+}
+
+std::string RegexEscape(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+CoutCapture::CoutCapture()
+    : previous(std::cout.rdbuf(captured.rdbuf()))
+{
+}
+
+CoutCapture::~CoutCapture()
+{
+    std::cout.rdbuf(previous);
+}
+
+LogCapture::LogCapture()
+{
+    GetVorpaLogger().AddOutput(captured);
+    GetVorpaLogger().RemoveOutput(std::cout);
+}
+
+LogCapture::~LogCapture()
+{
+    GetVorpaLogger().AddOutput(std::cout);
+    GetVorpaLogger().RemoveOutput(captured);
+    GetVorpaLogger().SetGlobalLoggingLevel(VORPA_LOG_INFO);
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TempFile::TempFile(const std::string& content)
+{
+    std::string name = (std::filesystem::temp_directory_path() / "vorpa-test-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        throw std::runtime_error("mkstemp failed for " + name);
+    }
+    close(fd);
+    path = name;
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TempFile::~TempFile()
+{
+    std::remove(path.c_str());
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix)
+    : name(prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name()),
+      path((std::filesystem::current_path() / name).string())
+{
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string ScratchFolder::Path(const std::string& entry) const
+{
+    return (std::filesystem::path(path) / entry).string();
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void RunOnThread(VorpaThread& thread, const std::function<void(VorpaThread* self)>& body)
+{
+    using Body = std::function<void(VorpaThread*)>;
+    const bool created = thread.Create(
+        [](VorpaThread* self, void* data) -> void* {
+            (*static_cast<const Body*>(data))(self);
+            return nullptr;
+        },
+        const_cast<Body*>(&body));
+    if (!created) {
+        throw std::runtime_error(std::string("cannot create the thread ") + thread.ShortName());
+    }
+    thread.Start();
+    thread.FinishThread();
+}
+
+std::vector<std::string> NormalizedLogLines(const std::string& text)
+{
+    static const std::regex created("^(VORPA_CREATE   : Creating .* object '.*') at [0-9a-f]+ with eid [0-9]+$");
+    std::vector<std::string> lines;
+    for (const std::string& line : LinesOf(text)) {
+        if (!line.empty()) {
+            lines.push_back(std::regex_replace(line, created, "$1"));
+        }
+    }
+    return lines;
+}
+
+int LiveObjectsOfClass(const std::string& class_name)
+{
+    const EOBINFO records = VorpaObjectRegistry::Instance()->GetRegistryCopy();
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [&](const VorpaObjectInfo& info) {
+        return !info.IsDestroyed() && info.GetObject() != nullptr && class_name == info.ClassName();
+    }));
+}
+
+} // namespace vorpatest

@@ -1,0 +1,149 @@
+#ifndef VORPA_TESTS_THREADCONTRACT_HPP
+#define VORPA_TESTS_THREADCONTRACT_HPP
+
+// What every VorpaThread and VorpaConditionVar must do, whichever backend
+// makes them. A backend instantiates both suites in one source of its test
+// program with a struct that makes its objects through their constructors,
+// not yet created:
+//
+//   struct Backend {
+//       static std::unique_ptr<VorpaThread> MakeThread(const std::string& name);
+//       static std::unique_ptr<VorpaConditionVar> MakeConditionVar(const std::string& name);
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Backend, VorpaThreadContract, Backend);
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Backend, VorpaConditionVarContract, Backend);
+
+#include "VorpaTest.hpp"
+
+#include "Vorpa/ObjectRegistry.hpp"
+#include "Vorpa/Threads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+template <typename Backend>
+class VorpaThreadContract : public testing::Test {
+protected:
+    vorpatest::LogCapture log; // threads log their creation and destruction
+};
+
+TYPED_TEST_SUITE_P(VorpaThreadContract);
+
+TYPED_TEST_P(VorpaThreadContract, IdsCountUpAcrossDestroyedThreads)
+{
+    auto first = TypeParam::MakeThread("first");
+    const int id = first->ID();
+    EXPECT_GE(id, 1);
+    auto second = TypeParam::MakeThread("second");
+    EXPECT_EQ(second->ID(), id + 1);
+    first.reset();
+    const auto third = TypeParam::MakeThread("third");
+    EXPECT_EQ(third->ID(), id + 2);
+}
+
+TYPED_TEST_P(VorpaThreadContract, LogsItsCreationAndIsCounted)
+{
+    auto thread = TypeParam::MakeThread("counted");
+    const std::string class_name = thread->ClassName();
+    const auto id = static_cast<std::int32_t>(thread->GetVorpaId());
+    EXPECT_NE(this->log.Text().find("VORPA_CREATE   : Creating " + class_name + " object 'counted'"),
+              std::string::npos);
+    EXPECT_EQ(ThreadManager::Instance()->LiveThreads().at(id), thread.get());
+    thread.reset();
+    EXPECT_EQ(ThreadManager::Instance()->LiveThreads().count(id), 0u);
+    EXPECT_NE(this->log.Text().find("VORPA_DESTROY  : Destroying vorpa object " + class_name + " counted"),
+              std::string::npos);
+}
+
+TYPED_TEST_P(VorpaThreadContract, RunsItsBodyAndGivesItsResult)
+{
+    const auto thread = TypeParam::MakeThread("runner");
+    EXPECT_EQ(thread->FinishThread(), THREAD_NOT_VALID);
+
+    static int answer = 42;
+    ASSERT_TRUE(thread->Create(
+        [](VorpaThread* self, void* data) -> void* {
+            while (!self->ShouldStop()) {
+                std::this_thread::yield();
+            }
+            return data;
+        },
+        &answer));
+    thread->Start();
+    EXPECT_TRUE(thread->Running());
+    EXPECT_EQ(thread->Join(), &answer);
+    EXPECT_TRUE(thread->Complete());
+    EXPECT_FALSE(thread->Running());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(VorpaThreadContract, IdsCountUpAcrossDestroyedThreads, LogsItsCreationAndIsCounted,
+                            RunsItsBodyAndGivesItsResult);
+
+template <typename Backend>
+class VorpaConditionVarContract : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(condition->Create()); }
+
+    vorpatest::LogCapture quiet; // condition variables log their creation
+    const std::unique_ptr<VorpaConditionVar> condition = Backend::MakeConditionVar("condition");
+};
+
+TYPED_TEST_SUITE_P(VorpaConditionVarContract);
+
+TYPED_TEST_P(VorpaConditionVarContract, TimedWaitRunsOutWithoutASignal)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(this->condition->WaitForConditionUntil(0.2), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+}
+
+// A signal wakes only a thread that already waits: the signaller repeats it
+// until the waiter is back.
+TYPED_TEST_P(VorpaConditionVarContract, TimedWaitWokenBySignalGivesZero)
+{
+    VorpaConditionVar& cv = *this->condition;
+    std::atomic<bool> back{false};
+    std::thread signaller([&] {
+        while (!back) {
+            cv.SignalCondition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int result = cv.WaitForConditionUntil(10.0);
+    back = true;
+    signaller.join();
+    EXPECT_EQ(result, 0);
+}
+
+TYPED_TEST_P(VorpaConditionVarContract, WaitEnteredLockedCannotMissTheSignal)
+{
+    VorpaConditionVar& cv = *this->condition;
+    bool arrived = false; // guarded by the shared mutex
+
+    cv.LockSharedMutex();
+    std::thread signaller([&] {
+        cv.LockSharedMutex(); // only once the waiter waits
+        arrived = true;
+        cv.UnlockSharedMutex();
+        cv.SignalCondition();
+    });
+    int result = 0;
+    while (!arrived && result == 0) {
+        result = cv.WaitForConditionUntilLocked(10.0);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(arrived);
+    cv.UnlockSharedMutex();
+    signaller.join();
+}
+
+REGISTER_TYPED_TEST_SUITE_P(VorpaConditionVarContract, TimedWaitRunsOutWithoutASignal,
+                            TimedWaitWokenBySignalGivesZero, WaitEnteredLockedCannotMissTheSignal);
+
+#endif // VORPA_TESTS_THREADCONTRACT_HPP
