@@ -139,6 +139,8 @@ private:
     std::vector<VorpaEvent> RemoveMatching(Match match, VorpaThread* thread);
 
     VorpaEvent EmitTaken(VorpaEvent e, VorpaThread* thread);
+    void Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread);
+    std::vector<VorpaEventListener*> LockedListeners(VorpaThread* thread);
     bool TakeWhenReady(VorpaEvent& taken, VorpaThread* thread);
     VorpaEvent WaitUntil(const double* timeout, VorpaThread* thread);
 };
