@@ -76,6 +76,34 @@ TEST_F(QueueTest, TimedWaitTakesAnEventThatArrivesInTime)
     EXPECT_EQ(e.type, VORPA_EVENT_TIMER);
 }
 
+// Wake-ups with nothing queued keep coming while the queue waits; each must
+// leave only the time that is left to wait, not the whole timeout again. Were
+// it to start over, the wait would last as long as the wake-ups do.
+TEST_F(QueueTest, TimedWaitWokenWithNothingQueuedKeepsItsDeadline)
+{
+    constexpr double kTimeout = 0.5;
+    std::atomic<bool> returned{false};
+    std::atomic<int> wakeups{0};
+    std::thread waker([this, &returned, &wakeups] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!returned && std::chrono::steady_clock::now() < give_up) {
+            queue.WakeWaitersWithoutEvent();
+            ++wakeups;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const VorpaEvent e = queue.WaitForEvent(kTimeout, MAIN_THREAD);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int wakeups_meanwhile = wakeups;
+    returned = true;
+    waker.join();
+    EXPECT_EQ(e.type, VORPA_EVENT_NONE);
+    EXPECT_GE(waited, kTimeout - 0.01);
+    EXPECT_LT(waited, 2 * kTimeout);
+    EXPECT_GT(wakeups_meanwhile, 10);
+}
+
 // Each round the consumer starts an untimed wait on an empty queue and the
 // producer pushes exactly once; a lost wake-up leaves the consumer waiting
 // for good, which the test's time limit reports.
@@ -337,6 +365,28 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
     done = true;
     emitter.join();
     EXPECT_EQ(source.Listeners(), std::vector<VorpaEventListener*>{&steady});
+}
+
+// The wait's check that the queue listens to something reads the source
+// list while another thread changes it; ThreadSanitizer, which make test runs
+// this under, reports the check if it reads without the queue's mutex.
+TEST_F(QueueTest, WaitingWhileAnotherThreadSubscribesTheQueue)
+{
+    TestSource passing;
+    StdThread subscriber("subscriber");
+    std::atomic<bool> done{false};
+    std::thread changes([&] {
+        while (!done) {
+            queue.ListenTo(&passing, &subscriber);
+            queue.StopListeningTo(&passing, &subscriber);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        EXPECT_EQ(queue.WaitForEvent(0.0005, MAIN_THREAD).type, VORPA_EVENT_NONE);
+    }
+    done = true;
+    changes.join();
+    EXPECT_FALSE(passing.HasListeners());
 }
 
 #ifndef DEBUG

@@ -328,12 +328,20 @@ bool VorpaEventHandler::TakeWhenReady(VorpaEvent& taken, VorpaThread* thread)
     return ready;
 }
 
+// Other threads may subscribe the queue meanwhile: the list is read under
+// the queue's mutex.
+void VorpaEventHandler::AssertHasSources(VorpaThread* thread)
+{
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+    VORPA_ASSERT(HasSources());
+}
+
 // With a null timeout waits for good. Wake-ups that find the queue empty
 // (another taker was faster, or a spurious one) go back to waiting.
 VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    VORPA_ASSERT(HasSources());
+    VORPA_DEBUG(AssertHasSources(thread));
     VorpaEvent taken;
     if (!cond_var) {
         // Nothing could wake us: give what is there.
