@@ -99,11 +99,8 @@ void SkipWhiteSpace(std::FILE* f)
 
 bool ReadTextInteger(std::FILE* f, int* store)
 {
-    VORPA_ASSERT(f);
-    VORPA_ASSERT(store);
-    if (f == nullptr || store == nullptr) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(f, false);
+    VORPA_REQUIRE_OR(store, false);
     // Read as "%d" would, without its undefined behaviour on overflow.
     int c = std::fgetc(f);
     while (c != EOF && std::isspace(c)) {

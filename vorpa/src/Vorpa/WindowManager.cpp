@@ -164,10 +164,7 @@ int VorpaWindowManager::GiveWindowFocus(int window_eid)
 void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    VORPA_ASSERT(window);
-    if (window == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(window);
     VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const WINDOW_MAP::const_iterator it = FiledEntry(window_map, window);
     if (it == window_map.end() && closed_windows.count(window) != 0) {
@@ -185,10 +182,7 @@ void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
 void VorpaWindowManager::SwitchOut(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    VORPA_ASSERT(window);
-    if (window == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(window);
     VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     if (FiledEntry(window_map, window) == window_map.end() && closed_windows.count(window) == 0) {
         VORPA_ASSERT(window_map.find(window->GetVorpaId()) != window_map.end());
