@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -518,38 +519,56 @@ TEST_F(Areas, GroupActsThroughEveryMember)
                         "[Rectangle (x,y,brx,bry,w,h) = (21,2,30,11,10,10)] ");
 }
 
-// Where there is no check, a missing window is passed over rather than
-// followed.
-TEST_F(Areas, UncheckedDrawingPassesOverAMissingWindow)
+// One rule for a missing window, whatever the shape: fatal where it is
+// tested; in a shipped program one error line naming the check and nothing
+// drawn (a group reports once, not once per member).
+std::vector<std::unique_ptr<AreaBase>> EveryShape()
 {
-    const RoundedRectangle rr(Rectangle(0, 0, 10, 10), 2, 2);
-    const Ellipse e(0, 0, 10, 10);
-    AreaGroup group;
-    group.AddArea(new RoundedRectangle(rr), true);
-    group.AddArea(new Ellipse(e), true);
-    for (const AreaBase* area : std::vector<const AreaBase*>{&rr, &e, &group}) {
-        area->Draw(nullptr, white);
-        area->Draw(nullptr, 2.0, white);
-        area->Fill(nullptr, white);
-    }
-    Circle(0, 0, 3).Fill(nullptr, white);
-    SUCCEED();
+    std::vector<std::unique_ptr<AreaBase>> shapes;
+    shapes.push_back(std::make_unique<Rectangle>(0, 0, 10, 10));
+    shapes.push_back(std::make_unique<RoundedRectangle>(Rectangle(0, 0, 10, 10), 2, 2));
+    shapes.push_back(std::make_unique<Circle>(0, 0, 3));
+    shapes.push_back(std::make_unique<Ellipse>(0, 0, 10, 10));
+    shapes.push_back(std::make_unique<Triangle>(0, 0, 4, 0, 0, 4));
+    auto group = std::make_unique<AreaGroup>();
+    group->AddArea(new Circle(0, 0, 3), true);
+    group->AddArea(new Ellipse(0, 0, 10, 10), true);
+    shapes.push_back(std::move(group));
+    return shapes;
 }
 
-TEST(AreasChecks, CirclesAndTrianglesNeedAWindow)
+// Each shape's three drawings with a null window, and a line between points.
+std::vector<std::function<void()>> DrawingsWithoutAWindow()
+{
+    std::vector<std::function<void()>> drawings;
+    for (std::unique_ptr<AreaBase>& made : EveryShape()) {
+        const std::shared_ptr<const AreaBase> shape(std::move(made));
+        drawings.push_back([shape] { shape->Draw(nullptr, white); });
+        drawings.push_back([shape] { shape->Draw(nullptr, 2.0, white); });
+        drawings.push_back([shape] { shape->Fill(nullptr, white); });
+    }
+    drawings.push_back([] { Pos2I(0, 0).DrawLineTo(nullptr, Pos2I(4, 4), white); });
+    return drawings;
+}
+
+TEST(AreasChecks, EveryShapeNeedsAWindow)
 {
     VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
-    VORPA_EXPECT_FATAL(Circle(0, 0, 3).Draw(nullptr, white), "Assertion failed : win ");
-    VORPA_EXPECT_FATAL(Circle(0, 0, 3).Draw(nullptr, 2.0, white), "Assertion failed : win ");
-    VORPA_EXPECT_FATAL(Triangle(0, 0, 4, 0, 0, 4).Draw(nullptr, white), "Assertion failed : win ");
-    VORPA_EXPECT_FATAL(Triangle(0, 0, 4, 0, 0, 4).Fill(nullptr, white), "Assertion failed : win ");
+    for (const std::function<void()>& drawing : DrawingsWithoutAWindow()) {
+        VORPA_EXPECT_FATAL(drawing(), "Assertion failed : win ");
+    }
 }
 
-TEST_F(Areas, WithoutChecksCirclesAndTrianglesPassOverAMissingWindow)
+TEST(AreasChecks, EveryShapeReportsAMissingWindowOnce)
 {
     VORPA_SKIP_IF_CHECKS_ARE_FATAL();
-    Circle(0, 0, 3).Draw(nullptr, white);
-    Triangle(0, 0, 4, 0, 0, 4).Draw(nullptr, 2.0, white);
-    Triangle(0, 0, 4, 0, 0, 4).Fill(nullptr, white);
-    SUCCEED();
+    const std::vector<std::function<void()>> drawings = DrawingsWithoutAWindow();
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        vorpatest::LogCapture log;
+        drawings[i]();
+        const std::vector<std::string> lines = vorpatest::LinesOf(log.Text());
+        ASSERT_EQ(lines.size(), 1u) << "drawing " << i << ": " << log.Text();
+        EXPECT_EQ(lines[0].rfind("VORPA ERROR    : Precondition failed : win in file ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(" in function "), std::string::npos) << lines[0];
+    }
 }

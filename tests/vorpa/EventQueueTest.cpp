@@ -22,6 +22,38 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, EventQueueContract, vorpatest::DoubleBac
 
 namespace {
 
+// Wake-ups with nothing queued keep coming while the queue waits; each must
+// leave only the time that is left to wait, not the whole timeout again. Were
+// it to start over, the wait would last as long as the wake-ups do.
+TEST(WokenQueueTest, TimedWaitWokenWithNothingQueuedKeepsItsDeadline)
+{
+    constexpr double kTimeout = 0.5;
+    TestSource source;
+    StdEventQueue queue("woken");
+    ASSERT_TRUE(queue.Create());
+    queue.ListenTo(&source);
+    std::atomic<bool> returned{false};
+    std::atomic<int> wakeups{0};
+    std::thread waker([&queue, &returned, &wakeups] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!returned && std::chrono::steady_clock::now() < give_up) {
+            queue.WakeWaitersWithoutEvent();
+            ++wakeups;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const VorpaEvent e = queue.WaitForEvent(kTimeout, MAIN_THREAD);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int wakeups_meanwhile = wakeups;
+    returned = true;
+    waker.join();
+    EXPECT_EQ(e.type, VORPA_EVENT_NONE);
+    EXPECT_GE(waited, kTimeout - 0.01);
+    EXPECT_LT(waited, 2 * kTimeout);
+    EXPECT_GT(wakeups_meanwhile, 10);
+}
+
 TEST(SubscriptionTest, SubscribingTwiceSubscribesOnce)
 {
     TestSource source;

@@ -20,7 +20,34 @@ std::string AssertOneIsTwo(bool fail)
     return where;
 }
 
+// A call that requires a positive argument, with a result and without; each
+// gives the trace its check reports.
+int HalfOfPositive(int n, std::string& where)
+{
+    where = VorpaTraceStr("n > 0", __FILE__, __LINE__ + 1, VORPA__FUNC);
+    VORPA_REQUIRE_OR(n > 0, -1);
+    return n / 2;
+}
+
+void CountPositive(int n, int& count, std::string& where)
+{
+    where = VorpaTraceStr("n > 0", __FILE__, __LINE__ + 1, VORPA__FUNC);
+    VORPA_REQUIRE(n > 0);
+    ++count;
+}
+
 } // namespace
+
+TEST(VorpaRequire, AKeptPreconditionSaysNothing)
+{
+    CoutCapture out;
+    std::string where;
+    int count = 0;
+    EXPECT_EQ(HalfOfPositive(8, where), 4);
+    CountPositive(1, count, where);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(out.Text(), "");
+}
 
 TEST(VorpaTraceStr, JoinsExpressionFileLineAndFunction)
 {
@@ -82,6 +109,18 @@ TEST(VorpaDebug, RunsItsStatements)
     EXPECT_EQ(ran, 1);
 }
 
+TEST(VorpaRequire, FailureIsAFailedAssertion)
+{
+    std::string where;
+    HalfOfPositive(2, where);
+    VORPA_EXPECT_FATAL(HalfOfPositive(0, where),
+                       "^" + RegexEscape("VORPA ERROR    : Assertion failed : " + where + "\n") + "$");
+    int count = 0;
+    CountPositive(2, count, where);
+    VORPA_EXPECT_FATAL(CountPositive(-1, count, where),
+                       "^" + RegexEscape("VORPA ERROR    : Assertion failed : " + where + "\n") + "$");
+}
+
 TEST(VorpaException, ConstructionLogsAndEndsTheProgram)
 {
     VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
@@ -107,6 +146,23 @@ TEST(VorpaDebug, ReleaseOmitsItsStatements)
     int ran = 0;
     VORPA_DEBUG(ran = 1;)
     EXPECT_EQ(ran, 0);
+}
+
+TEST(VorpaRequire, ReleaseWritesOneErrorLineAndReturns)
+{
+    std::string where;
+    {
+        CoutCapture out;
+        EXPECT_EQ(HalfOfPositive(0, where), -1);
+        EXPECT_EQ(out.Text(), "VORPA ERROR    : Precondition failed : " + where + "\n");
+    }
+    EXPECT_NE(where.find("in function int {anonymous}::HalfOfPositive(int, std::string&)"), std::string::npos)
+        << where;
+    CoutCapture out;
+    int count = 0;
+    CountPositive(-1, count, where);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(out.Text(), "VORPA ERROR    : Precondition failed : " + where + "\n");
 }
 
 TEST(VorpaException, ReleaseLogsAndThrowsTheMessage)

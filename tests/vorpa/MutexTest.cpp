@@ -138,6 +138,57 @@ TEST(MutexManager, CountsLiveMutexes)
     EXPECT_EQ(MutexManager::Instance()->LiveMutexes().count(id), 0u);
 }
 
+TEST(VorpaMutexLock, HoldsForItsScopeOnBehalfOfTheNamedThread)
+{
+    CXX11Mutex m("scoped", false);
+    m.Create(false, false);
+    StdThread t("holder");
+    const char* const func = VORPA__FUNC;
+    {
+        VorpaMutexLock hold(&t, &m, func);
+        EXPECT_TRUE(hold.Holds());
+        EXPECT_EQ(m.Owner(), &t);
+        EXPECT_EQ(m.LockCount(), 1);
+        EXPECT_EQ(t.State(), MTX_ISLOCKED);
+        EXPECT_EQ(t.LatestCaller(), func);
+    }
+    EXPECT_EQ(m.Owner(), NOT_A_THREAD);
+    EXPECT_EQ(m.LockCount(), 0);
+    EXPECT_EQ(t.State(), MTX_UNLOCKED);
+    EXPECT_TRUE(TryLockMutex(&m));
+    UnLockMutex(&m);
+}
+
+// The main thread takes the lock after the early release; a holder that let
+// go a second time would take the main thread's lock away (in the debug
+// configuration, fail the owner check).
+TEST(VorpaMutexLock, EarlyUnlockReleasesOnce)
+{
+    CXX11Mutex m("released", false);
+    m.Create(true, false);
+    StdThread t("early");
+    {
+        VorpaMutexLock hold(&t, &m, VORPA__FUNC);
+        hold.Unlock();
+        EXPECT_FALSE(hold.Holds());
+        EXPECT_EQ(m.LockCount(), 0);
+        hold.Unlock();
+        LockMutex(&m);
+    }
+    EXPECT_EQ(m.Owner(), MAIN_THREAD);
+    EXPECT_EQ(m.LockCount(), 1);
+    UnLockMutex(&m);
+}
+
+// The manager's entry points refuse a null mutex in the debug configuration:
+// the holder must not reach them.
+TEST(VorpaMutexLock, NullMutexIsNoLock)
+{
+    VorpaMutexLock hold(MAIN_THREAD, nullptr, VORPA__FUNC);
+    EXPECT_FALSE(hold.Holds());
+    hold.Unlock();
+}
+
 TEST(CXX11Mutex, PlainSelfDeadlockEndsTheProgram)
 {
     VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();

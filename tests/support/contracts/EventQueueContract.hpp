@@ -11,6 +11,7 @@
 //   struct Backend {
 //       static std::unique_ptr<VorpaEventHandler> MakeQueue(const std::string& name,
 //                                                           bool delay_emitted_events);
+//       static std::unique_ptr<VorpaThread> MakeThread(const std::string& name); // an identity only
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Backend, EventQueueContract, Backend);
 
@@ -306,6 +307,27 @@ TYPED_TEST_P(EventQueueContract, AListenerMayLeaveTheQueueWhileItIsNotified)
     EXPECT_EQ(this->fed_queue->Listeners(), std::vector<VorpaEventListener*>{&staying});
 }
 
+// The debug check that a waiting queue has sources reads them under the
+// queue's mutex while another thread changes them.
+TYPED_TEST_P(EventQueueContract, WaitingWhileAnotherThreadSubscribesTheQueue)
+{
+    vorpatest::TestSource passing;
+    const std::unique_ptr<VorpaThread> subscriber = TypeParam::MakeThread("subscriber");
+    std::atomic<bool> done{false};
+    std::thread changes([&] {
+        while (!done) {
+            this->fed_queue->ListenTo(&passing, subscriber.get());
+            this->fed_queue->StopListeningTo(&passing, subscriber.get());
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        EXPECT_EQ(this->fed_queue->WaitForEvent(0.0005, MAIN_THREAD).type, VORPA_EVENT_NONE);
+    }
+    done = true;
+    changes.join();
+    EXPECT_FALSE(passing.HasListeners());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(EventQueueContract, EventsFromAnotherThreadArriveInOrder,
                             TimedWaitGivesTheDefaultEventWhenNothingArrives, TimedWaitTakesAnEventThatArrivesInTime,
                             NoWakeUpIsLostBetweenTheEmptyTestAndTheWait,
@@ -314,6 +336,7 @@ REGISTER_TYPED_TEST_SUITE_P(EventQueueContract, EventsFromAnotherThreadArriveInO
                             ListenersHearEachEventOnceOnArrivalOrWhenTaken,
                             DelayedTakeOfAnEmptyQueuePassesTheDefaultEventOn,
                             DestroyingEitherSideUnsubscribesItFromTheOther, QueueListeningToAQueueTakesBothLocks,
-                            AListenerMayLeaveTheQueueWhileItIsNotified);
+                            AListenerMayLeaveTheQueueWhileItIsNotified,
+                            WaitingWhileAnotherThreadSubscribesTheQueue);
 
 #endif // VORPA_TESTS_EVENTQUEUECONTRACT_HPP

@@ -26,6 +26,8 @@ public:
     VorpaMutex* Mutex() const { return mutex; }
     // Stands in for the backend's feeding thread.
     void SetFeedingThread(VorpaThread* t) { SetOurThread(t); }
+    // A wake-up with nothing queued, as a spurious one of the platform.
+    void WakeWaitersWithoutEvent() { cond_var->BroadcastCondition(); }
 
 private:
     std::unique_ptr<VorpaMutex> owned_mutex;

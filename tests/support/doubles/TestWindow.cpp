@@ -430,19 +430,15 @@ TestWindowManager::~TestWindowManager()
 
 bool TestWindowManager::HasEntry(int window_eid)
 {
-    ThreadLockMutex(our_thread, manager_mutex);
-    const bool has = window_map.count(window_eid) != 0;
-    ThreadUnLockMutex(our_thread, manager_mutex);
-    return has;
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
+    return window_map.count(window_eid) != 0;
 }
 
 VorpaGraphicsContext* TestWindowManager::EntryOf(int window_eid)
 {
-    ThreadLockMutex(our_thread, manager_mutex);
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const auto it = window_map.find(window_eid);
-    VorpaGraphicsContext* window = it != window_map.end() ? it->second : nullptr;
-    ThreadUnLockMutex(our_thread, manager_mutex);
-    return window;
+    return it != window_map.end() ? it->second : nullptr;
 }
 
 VorpaGraphicsContext* TestWindowManager::PrivateCreateWindow(std::string objname, int width, int height, int flags)

@@ -79,7 +79,8 @@ private:
 };
 
 // The event queue. Its mutex and condition variable come from the backend's
-// Create; without a mutex it works unlocked.
+// Create. An event that arrives before there is a mutex is a failed assertion
+// in the debug configuration; the release configuration queues it unlocked.
 class VorpaEventHandler : public VorpaObject, public VorpaEventListener, public VorpaEventSource {
 public:
     VorpaEventHandler(std::string objclass, std::string objname, bool delay_emitted_events);
@@ -139,6 +140,9 @@ private:
     std::vector<VorpaEvent> RemoveMatching(Match match, VorpaThread* thread);
 
     VorpaEvent EmitTaken(VorpaEvent e, VorpaThread* thread);
+    void Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread);
+    std::vector<VorpaEventListener*> LockedListeners(VorpaThread* thread);
+    void AssertHasSources(VorpaThread* thread);
     bool TakeWhenReady(VorpaEvent& taken, VorpaThread* thread);
     VorpaEvent WaitUntil(const double* timeout, VorpaThread* thread);
 };

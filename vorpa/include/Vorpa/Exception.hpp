@@ -8,6 +8,27 @@
 // VorpaException logs its message and ends the program where it is raised.
 // Release configuration: assertions vanish (their expressions are not
 // evaluated) and a VorpaException is logged, then thrown.
+//
+// A precondition of a call that a caller can get wrong (a null window given to
+// a shape, a null image, font or file) is a VORPA_REQUIRE: fatal where it is
+// tested, one error line and no harm done in a shipped program. The few calls
+// whose silent release result callers rely on keep a VORPA_ASSERT and an
+// explicit early return, and say so where they do it.
+//
+// misuse                        debug configuration        release configuration
+// ----------------------------  -------------------------  ------------------------------------
+// broken invariant              "Assertion failed : "      nothing: the expression is not
+//   (VORPA_ASSERT)              line, the program ends     evaluated
+// broken precondition           the same                   one error line "Precondition
+//   (VORPA_REQUIRE,                                        failed : " with the condition, file,
+//   VORPA_REQUIRE_OR), e.g. a                              line and function; the call does
+//   null window to any shape's                             nothing and returns (the given
+//   Draw or Fill                                           result)
+// precondition whose silent     the same                   nothing logged; the call does
+//   release result is relied                               nothing or returns what its comment
+//   on (commented at the call)                             names
+// VorpaException                its message logged, the    its message logged, then thrown
+//                               program ends
 
 #include <exception>
 #include <string>
@@ -28,11 +49,27 @@
     } while (0)
 #define VORPA_TRACE(exp) Trace(VORPA__TRACE(exp))
 #define VORPA_DEBUG(exp) exp
+#define VORPA_REQUIRE(exp) VORPA_ASSERT(exp)
+#define VORPA_REQUIRE_OR(exp, result) VORPA_ASSERT(exp)
 #else
 // sizeof keeps the expression unevaluated while its names still count as used.
 #define VORPA_ASSERT(exp) do { (void)sizeof(!(exp)); } while (0)
 #define VORPA_TRACE(exp) do { } while (0)
 #define VORPA_DEBUG(exp)
+#define VORPA_REQUIRE(exp)                           \
+    do {                                             \
+        if (!(exp)) {                                \
+            LogFailedPrecondition(VORPA__TRACE(exp)); \
+            return;                                  \
+        }                                            \
+    } while (0)
+#define VORPA_REQUIRE_OR(exp, result)                \
+    do {                                             \
+        if (!(exp)) {                                \
+            LogFailedPrecondition(VORPA__TRACE(exp)); \
+            return (result);                         \
+        }                                            \
+    } while (0)
 #endif
 
 class VorpaException : public std::exception {
@@ -60,6 +97,8 @@ private:
 std::string VorpaTraceStr(const char* exp, const char* file, int line, const char* func);
 
 void LogFailedAssert(const std::string& trace);
+// The release configuration's report of a failed VORPA_REQUIRE.
+void LogFailedPrecondition(const std::string& trace);
 [[noreturn]] void LogFailedAssertAndFail(const std::string& trace);
 void Trace(const std::string& trace);
 

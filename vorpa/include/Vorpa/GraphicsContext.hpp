@@ -279,7 +279,7 @@ public:
     ~DrawingTargeter();
 
 private:
-    VorpaGraphicsContext* win;
+    VorpaGraphicsContext* win = nullptr;
 };
 
 #endif // VORPA_GRAPHICSCONTEXT_HPP

@@ -128,7 +128,7 @@ private:
     VorpaLogGuard& operator=(const VorpaLogGuard&) = delete;
 
     VorpaLogger& log;
-    CXX11Mutex* pmutex;
+    VorpaMutexLock hold;
 };
 
 VorpaLogGuard& operator<<(VorpaLogGuard& guard, const VorpaObject& object);

@@ -1,14 +1,21 @@
 #ifndef VORPA_MUTEXES_HPP
 #define VORPA_MUTEXES_HPP
 
-// Every lock of the library is a named, registered VorpaMutex. Beside the real
-// lock it keeps a record of who holds it (state of the latest transition,
-// owner, lock count) and, in the debug configuration, checks self-deadlock and
-// unlocks by a thread that does not own the lock, and writes one trace line per
-// transition of a traced mutex to the lock-trace file.
-//
-// Nothing locks a mutex directly: every lock goes through MutexManager (or the
-// macros below), naming the calling thread and the calling function.
+// Two kinds of lock, by what they guard:
+// - VorpaMutex, a named, registered lock, for every lock that is traced or
+//   shared with the backend (the log's, the object registry's, each event
+//   queue's, the window manager's and each window's). Beside the real lock it
+//   keeps a record of who holds it (state of the latest transition, owner,
+//   lock count) and, in the debug configuration, checks self-deadlock and
+//   unlocks by a thread that does not own the lock, and writes one trace line
+//   per transition of a traced mutex to the lock-trace file. It is locked only
+//   through MutexManager, naming the calling thread and the calling function:
+//   for a scope, with a VorpaMutexLock; across calls, with the macros below.
+// - std::mutex (with std::lock_guard) for a private leaf lock: one that guards
+//   a single structure of one class, is never held while other code runs and
+//   is never seen by the backend (the mutex census below, which a VorpaMutex
+//   would have to register with, the thread manager's tables, a source's
+//   listener list, the system's guard of its window manager).
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Object.hpp"
@@ -159,6 +166,28 @@ private:
 
     std::mutex map_lock;
     VORPA_MUTEX_MAP mutex_map;
+};
+
+// Holds a VorpaMutex from its construction to the end of the scope, or to an
+// earlier Unlock, on behalf of the given thread identity and calling function
+// (VORPA__FUNC, which outlives the holder). A null mutex is no lock: owners
+// whose mutex the backend has not made yet work unlocked.
+class VorpaMutexLock {
+public:
+    VorpaMutexLock(VorpaThread* callthread, VorpaMutex* m, const char* callfunc);
+    ~VorpaMutexLock() { Unlock(); }
+
+    VorpaMutexLock(const VorpaMutexLock&) = delete;
+    VorpaMutexLock& operator=(const VorpaMutexLock&) = delete;
+
+    // Lets the lock go before the scope ends; the destructor then does nothing.
+    void Unlock();
+    bool Holds() const { return mutex != nullptr; }
+
+private:
+    VorpaThread* thread;
+    VorpaMutex* mutex;
+    const char* func;
 };
 
 #define LockMutex(m) MutexManager::DoLockOnMutex((m), VORPA__FUNC)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CXX11Mutex;
+class VorpaMutexLock;
 
 typedef std::vector<VorpaObjectInfo> EOBINFO;
 typedef std::map<const VorpaObject*, VORPA_ID> ADDRESSMAP;
@@ -79,8 +80,8 @@ private:
     // or an empty text. The caller raises it once the lock is released.
     std::string CheckIdRange(VORPA_ID eid) const;
     void RemoveNameEntry(VORPA_ID eid);
-    void LockRegistry(const char* callfunc);
-    void UnLockRegistry(const char* callfunc);
+    // Untracked; no lock while the registry's own mutex is made or destroyed.
+    VorpaMutexLock HoldRegistry(const char* callfunc);
 
     static std::atomic<VorpaObjectRegistry*> registry;
 

@@ -69,9 +69,11 @@ protected:
     VorpaThread* our_thread = nullptr;
 
 private:
-    // Both do nothing while the backend has made no mutex.
-    void LockWindows(const char* callfunc);
-    void UnLockWindows(const char* callfunc);
+    // Each takes the manager mutex itself.
+    WINDOW_MAP WindowMapCopy();
+    // Empties the window's entry and returns the window, or warns and returns
+    // null for an entry that is missing or already empty.
+    VorpaGraphicsContext* TakeOutOfService(int window_eid);
 
     // The addresses of the windows destroyed here, never followed: a late
     // focus change for one of them is no error. Guarded by manager_mutex.

@@ -148,29 +148,23 @@ std::ostream& Rectangle::DescribeTo(std::ostream& os, Indenter indent) const
 
 void Rectangle::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win != nullptr) {
-        win->DrawRectangle(x, y, w, h, 1, color);
-    }
+    win->DrawRectangle(x, y, w, h, 1, color);
 }
 
 void Rectangle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win != nullptr) {
-        win->DrawRectangle(x, y, w, h, static_cast<int>(thickness), color);
-    }
+    win->DrawRectangle(x, y, w, h, static_cast<int>(thickness), color);
 }
 
 void Rectangle::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win != nullptr) {
-        win->DrawFilledRectangle(x, y, w, h, color);
-    }
+    win->DrawFilledRectangle(x, y, w, h, color);
 }
 
 template <class TYPE>
@@ -182,9 +176,7 @@ void Pos2T<TYPE>::DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, VorpaCol
 template <class TYPE>
 void Pos2T<TYPE>::DrawLineTo(VorpaGraphicsContext* win, const Pos2T& p, double thickness, VorpaColor color) const
 {
-    if (win == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(win);
     win->DrawLine(static_cast<float>(tx), static_cast<float>(ty), static_cast<float>(p.tx), static_cast<float>(p.ty),
                   static_cast<float>(thickness), color);
 }

@@ -113,18 +113,16 @@ void RoundedRectangle::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 
 void RoundedRectangle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
-    if (win != nullptr) {
-        win->DrawRoundedRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                                  static_cast<float>(h), static_cast<float>(hrad), static_cast<float>(vrad),
-                                  static_cast<float>(thickness), color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawRoundedRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                              static_cast<float>(h), static_cast<float>(hrad), static_cast<float>(vrad),
+                              static_cast<float>(thickness), color);
 }
 
 void RoundedRectangle::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    if (win != nullptr) {
-        win->DrawFilledRoundedRectangle(x, y, w, h, hrad, vrad, color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawFilledRoundedRectangle(x, y, w, h, hrad, vrad, color);
 }
 
 RoundedRectangle* RoundedRectangle::Clone() const
@@ -177,17 +175,14 @@ void Circle::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 
 void Circle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
-    if (win != nullptr) {
-        win->DrawCircle(x, y, r, static_cast<int>(thickness), color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawCircle(x, y, r, static_cast<int>(thickness), color);
 }
 
 void Circle::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    if (win != nullptr) {
-        win->DrawFilledCircle(x, y, r, color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawFilledCircle(x, y, r, color);
 }
 
 std::vector<Rectangle*> Circle::CreateBoundingRectangles() const
@@ -263,16 +258,14 @@ void Ellipse::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 
 void Ellipse::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
-    if (win != nullptr) {
-        win->DrawEllipse(CenterX(), CenterY(), HalfWidth(), HalfHeight(), static_cast<float>(thickness), color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawEllipse(CenterX(), CenterY(), HalfWidth(), HalfHeight(), static_cast<float>(thickness), color);
 }
 
 void Ellipse::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    if (win != nullptr) {
-        win->DrawFilledEllipse(CenterX(), CenterY(), HalfWidth(), HalfHeight(), color);
-    }
+    VORPA_REQUIRE(win);
+    win->DrawFilledEllipse(CenterX(), CenterY(), HalfWidth(), HalfHeight(), color);
 }
 
 Ellipse* Ellipse::Clone() const
@@ -358,7 +351,7 @@ void Triangle::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 
 void Triangle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     p1.DrawLineTo(win, p2, thickness, color);
     p2.DrawLineTo(win, p3, thickness, color);
     p3.DrawLineTo(win, p1, thickness, color);
@@ -366,8 +359,8 @@ void Triangle::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor colo
 
 void Triangle::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
-    if (win != nullptr && points_make_triangle) {
+    VORPA_REQUIRE(win);
+    if (points_make_triangle) {
         win->DrawFilledTriangle(static_cast<float>(p1.X()), static_cast<float>(p1.Y()), static_cast<float>(p2.X()),
                                 static_cast<float>(p2.Y()), static_cast<float>(p3.X()), static_cast<float>(p3.Y()),
                                 color);
@@ -478,6 +471,7 @@ AreaGroup& AreaGroup::MoveBy(int dx, int dy)
 
 void AreaGroup::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 {
+    VORPA_REQUIRE(win); // once for the group, not once per member
     for (const AreaBase* a : areas) {
         a->Draw(win, color);
     }
@@ -485,6 +479,7 @@ void AreaGroup::Draw(VorpaGraphicsContext* win, VorpaColor color) const
 
 void AreaGroup::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor color) const
 {
+    VORPA_REQUIRE(win); // once for the group, not once per member
     for (const AreaBase* a : areas) {
         a->Draw(win, thickness, color);
     }
@@ -492,6 +487,7 @@ void AreaGroup::Draw(VorpaGraphicsContext* win, double thickness, VorpaColor col
 
 void AreaGroup::Fill(VorpaGraphicsContext* win, VorpaColor color) const
 {
+    VORPA_REQUIRE(win); // once for the group, not once per member
     for (const AreaBase* a : areas) {
         a->Fill(win, color);
     }

@@ -40,9 +40,6 @@ void DrawTriangleFace(const Rectangle& face, VorpaGraphicsContext* win, Pos2I p1
                       VorpaColor fg_color, VorpaColor bg_color, VorpaColor sd_color)
 {
     face.Fill(win, fg_color);
-    if (win == nullptr) {
-        return;
-    }
     win->DrawFilledTriangle(p1.X(), p1.Y(), p2.X(), p2.Y(), p3.X(), p3.Y(), sd_color);
     win->DrawTriangle(p1.X(), p1.Y(), p2.X(), p2.Y(), p3.X(), p3.Y(), 1, bg_color);
 }
@@ -51,12 +48,10 @@ void DrawTriangleFace(const Rectangle& face, VorpaGraphicsContext* win, Pos2I p1
 
 void Rectangle::RoundedFill(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     VORPA_ASSERT(hrad >= 0 && vrad >= 0);
-    if (win != nullptr) {
-        win->DrawFilledRoundedRectangle(x, y, w, h, hrad, vrad, color);
-    }
+    win->DrawFilledRoundedRectangle(x, y, w, h, hrad, vrad, color);
 }
 
 void Rectangle::RoundedOutline(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor color) const
@@ -67,23 +62,18 @@ void Rectangle::RoundedOutline(VorpaGraphicsContext* win, int hrad, int vrad, Vo
 void Rectangle::RoundedOutline(VorpaGraphicsContext* win, int hrad, int vrad, double thickness,
                                VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     VORPA_ASSERT(hrad >= 0 && vrad >= 0);
-    if (win != nullptr) {
-        win->DrawRoundedRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                                  static_cast<float>(h), static_cast<float>(hrad), static_cast<float>(vrad),
-                                  static_cast<float>(thickness), color);
-    }
+    win->DrawRoundedRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                              static_cast<float>(h), static_cast<float>(hrad), static_cast<float>(vrad),
+                              static_cast<float>(thickness), color);
 }
 
 void Rectangle::DottedOutline(VorpaGraphicsContext* win, VorpaColor color, bool even) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr) {
-        return;
-    }
     const int start = even ? 0 : 1;
     for (int dx = start; dx < w; dx += 2) {
         win->PutPixel(x + dx, y, color);
@@ -98,22 +88,17 @@ void Rectangle::DottedOutline(VorpaGraphicsContext* win, VorpaColor color, bool 
 void Rectangle::DrawShaded(VorpaGraphicsContext* win, VorpaColor tlcol, VorpaColor trcol, VorpaColor brcol,
                            VorpaColor blcol) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win != nullptr) {
-        win->DrawShadedRectangle(this, tlcol, trcol, brcol, blcol);
-    }
+    win->DrawShadedRectangle(this, tlcol, trcol, brcol, blcol);
 }
 
 void Rectangle::DrawGradientFrameTo(VorpaGraphicsContext* win, const Rectangle* r2, VorpaColor start_color,
                                     VorpaColor finish_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    VORPA_ASSERT(r2);
-    if (win == nullptr || r2 == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(r2);
     // The far corners lie one past the last pixel, so that the quads cover
     // the edge pixels whole.
     const float tlx1 = static_cast<float>(x);
@@ -134,9 +119,9 @@ void Rectangle::DrawGradientFrameTo(VorpaGraphicsContext* win, const Rectangle* 
 
 void Rectangle::DrawInnerFrame(VorpaGraphicsContext* win, unsigned width, VorpaColor color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr || width == 0) {
+    if (width == 0) {
         return;
     }
     // The top band comes first, then the bottom band in what is left, and the
@@ -154,7 +139,7 @@ void Rectangle::DrawInnerFrame(VorpaGraphicsContext* win, unsigned width, VorpaC
 
 void Rectangle::DrawGuiRectUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     Rectangle(x + 2, y + 2, w - 2, h - 2).Fill(win, sd_color);
     Rectangle(x, y, w - 2, h - 2).Fill(win, fg_color);
@@ -162,7 +147,7 @@ void Rectangle::DrawGuiRectUp(VorpaGraphicsContext* win, VorpaColor fg_color, Vo
 
 void Rectangle::DrawGuiRectDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     Rectangle(x + 2, y + 2, w - 2, h - 2).Fill(win, sd_color);
     Rectangle(x + 1, y + 1, w - 2, h - 2).Fill(win, fg_color);
@@ -171,11 +156,8 @@ void Rectangle::DrawGuiRectDown(VorpaGraphicsContext* win, VorpaColor fg_color, 
 void Rectangle::DrawGuiCircleUp(VorpaGraphicsContext* win, int radius, VorpaColor fg_color,
                                 VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr) {
-        return;
-    }
     const int cx = x + w / 2;
     const int cy = y + h / 2;
     win->DrawFilledCircle(cx, cy, radius, sd_color);
@@ -186,11 +168,8 @@ void Rectangle::DrawGuiCircleUp(VorpaGraphicsContext* win, int radius, VorpaColo
 void Rectangle::DrawGuiCircleDown(VorpaGraphicsContext* win, int radius, VorpaColor fg_color,
                                   VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr) {
-        return;
-    }
     const int outer = radius <= 1 ? 2 : radius;
     const int cx = x + w / 2;
     const int cy = y + h / 2;
@@ -201,7 +180,7 @@ void Rectangle::DrawGuiCircleDown(VorpaGraphicsContext* win, int radius, VorpaCo
 void Rectangle::DrawGuiRoundedUp(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor fg_color,
                                  VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     const int hr = LoweredRadius(hrad);
     const int vr = LoweredRadius(vrad);
@@ -212,7 +191,7 @@ void Rectangle::DrawGuiRoundedUp(VorpaGraphicsContext* win, int hrad, int vrad, 
 void Rectangle::DrawGuiRoundedDown(VorpaGraphicsContext* win, int hrad, int vrad, VorpaColor fg_color,
                                    VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     const int hr = LoweredRadius(hrad);
     const int vr = LoweredRadius(vrad);
@@ -222,9 +201,9 @@ void Rectangle::DrawGuiRoundedDown(VorpaGraphicsContext* win, int hrad, int vrad
 
 void Rectangle::DrawGuiEllipseUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr || w < 2 || h < 2) {
+    if (w < 2 || h < 2) {
         return;
     }
     const int cx = x + w / 2;
@@ -235,11 +214,8 @@ void Rectangle::DrawGuiEllipseUp(VorpaGraphicsContext* win, VorpaColor fg_color,
 
 void Rectangle::DrawGuiEllipseDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
-    if (win == nullptr) {
-        return;
-    }
     const int cx = x + w / 2;
     const int cy = y + h / 2;
     win->DrawFilledEllipse(cx, cy, w / 2 - 1, h / 2 - 1, sd_color);
@@ -249,7 +225,7 @@ void Rectangle::DrawGuiEllipseDown(VorpaGraphicsContext* win, VorpaColor fg_colo
 void Rectangle::DrawGuiTriangleFaceUp(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
                                       VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     DrawTriangleFace(*this, win, Pos2I(x + w / 2, y + h / 5), Pos2I(x + w / 5, y + Fifths(h, 4)),
                      Pos2I(x + Fifths(w, 4), y + Fifths(h, 4)), fg_color, bg_color, sd_color);
@@ -258,7 +234,7 @@ void Rectangle::DrawGuiTriangleFaceUp(VorpaGraphicsContext* win, VorpaColor fg_c
 void Rectangle::DrawGuiTriangleFaceRight(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
                                          VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     DrawTriangleFace(*this, win, Pos2I(x + Fifths(w, 4), y + h / 2), Pos2I(x + w / 5, y + h / 5),
                      Pos2I(x + w / 5, y + Fifths(h, 4)), fg_color, bg_color, sd_color);
@@ -267,7 +243,7 @@ void Rectangle::DrawGuiTriangleFaceRight(VorpaGraphicsContext* win, VorpaColor f
 void Rectangle::DrawGuiTriangleFaceDown(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
                                         VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     DrawTriangleFace(*this, win, Pos2I(x + w / 2, y + Fifths(h, 4)), Pos2I(x + w / 5, y + h / 5),
                      Pos2I(x + Fifths(w, 4), y + h / 5), fg_color, bg_color, sd_color);
@@ -276,7 +252,7 @@ void Rectangle::DrawGuiTriangleFaceDown(VorpaGraphicsContext* win, VorpaColor fg
 void Rectangle::DrawGuiTriangleFaceLeft(VorpaGraphicsContext* win, VorpaColor fg_color, VorpaColor bg_color,
                                         VorpaColor sd_color) const
 {
-    VORPA_ASSERT(win);
+    VORPA_REQUIRE(win);
     VORPA_ASSERT(win->Valid());
     DrawTriangleFace(*this, win, Pos2I(x + w / 5, y + h / 2), Pos2I(x + Fifths(w, 4), y + h / 5),
                      Pos2I(x + Fifths(w, 4), y + Fifths(h, 4)), fg_color, bg_color, sd_color);

@@ -132,23 +132,25 @@ VorpaEventHandler::~VorpaEventHandler()
 
 void VorpaEventHandler::SubscribeListener(VorpaEventListener* l)
 {
-    LockOurMutex(NOT_A_THREAD);
+    VorpaMutexLock hold(NOT_A_THREAD, mutex, VORPA__FUNC);
     VorpaEventSource::SubscribeListener(l);
-    UnLockOurMutex(NOT_A_THREAD);
 }
 
 void VorpaEventHandler::UnsubscribeListener(VorpaEventListener* l)
 {
-    LockOurMutex(NOT_A_THREAD);
+    VorpaMutexLock hold(NOT_A_THREAD, mutex, VORPA__FUNC);
     VorpaEventSource::UnsubscribeListener(l);
-    UnLockOurMutex(NOT_A_THREAD);
+}
+
+std::vector<VorpaEventListener*> VorpaEventHandler::LockedListeners(VorpaThread* thread)
+{
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+    return Listeners();
 }
 
 void VorpaEventHandler::StopBroadcasting()
 {
-    LockOurMutex(NOT_A_THREAD);
-    const std::vector<VorpaEventListener*> copy = Listeners();
-    UnLockOurMutex(NOT_A_THREAD);
+    const std::vector<VorpaEventListener*> copy = LockedListeners(NOT_A_THREAD);
     for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
         (*it)->StopListeningTo(this);
     }
@@ -163,29 +165,37 @@ void VorpaEventHandler::StopHandlingEvents()
 
 void VorpaEventHandler::EmitEvent(VorpaEvent e, VorpaThread* thread)
 {
-    LockOurMutex(thread);
-    const std::vector<VorpaEventListener*> copy = Listeners();
-    UnLockOurMutex(thread);
+    const std::vector<VorpaEventListener*> copy = LockedListeners(thread);
     for (VorpaEventListener* l : copy) {
         l->RespondToEvent(e, thread);
+    }
+}
+
+// Adding under the condition's shared mutex, which a waiter holds from its
+// empty test until it waits, keeps the signal from falling between.
+void VorpaEventHandler::Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread)
+{
+    if (cond_var) {
+        cond_var->LockSharedMutex();
+    }
+    {
+        VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+        if (at_front) {
+            queue.push_front(e);
+        } else {
+            queue.push_back(e);
+        }
+    }
+    if (cond_var) {
+        cond_var->SignalCondition();
+        cond_var->UnlockSharedMutex();
     }
 }
 
 void VorpaEventHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
 {
     VORPA_ASSERT(mutex);
-    // Appending under the condition's shared mutex, which a waiter holds from
-    // its empty test until it waits, keeps the signal from falling between.
-    if (cond_var) {
-        cond_var->LockSharedMutex();
-    }
-    LockOurMutex(thread);
-    queue.push_back(e);
-    UnLockOurMutex(thread);
-    if (cond_var) {
-        cond_var->SignalCondition();
-        cond_var->UnlockSharedMutex();
-    }
+    Enqueue(e, false, thread);
     if (!emitter_delay && HasListeners()) {
         EmitEvent(e, thread);
     }
@@ -199,16 +209,7 @@ void VorpaEventHandler::PushEvent(VorpaEvent e, VorpaThread* thread)
 void VorpaEventHandler::InsertEventFront(VorpaEvent e, VorpaThread* thread)
 {
     VORPA_ASSERT(mutex);
-    if (cond_var) {
-        cond_var->LockSharedMutex();
-    }
-    LockOurMutex(thread);
-    queue.push_front(e);
-    UnLockOurMutex(thread);
-    if (cond_var) {
-        cond_var->SignalCondition();
-        cond_var->UnlockSharedMutex();
-    }
+    Enqueue(e, true, thread);
 }
 
 // Without the caller's identity (a source stops broadcasting on whatever
@@ -225,42 +226,35 @@ void VorpaEventHandler::StopListeningTo(VorpaEventSource* s)
 
 void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread* t)
 {
-    LockOurMutex(t);
+    VorpaMutexLock hold(t, mutex, VORPA__FUNC);
     VorpaEventListener::ListenTo(s);
-    UnLockOurMutex(t);
 }
 
 void VorpaEventHandler::StopListeningTo(VorpaEventSource* s, VorpaThread* t)
 {
-    LockOurMutex(t);
+    VorpaMutexLock hold(t, mutex, VORPA__FUNC);
     VorpaEventListener::StopListeningTo(s);
-    UnLockOurMutex(t);
 }
 
 void VorpaEventHandler::Clear(VorpaThread* thread)
 {
     VORPA_ASSERT(mutex);
-    LockOurMutex(thread);
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
     queue.clear();
-    UnLockOurMutex(thread);
 }
 
 bool VorpaEventHandler::HasEvent(VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    LockOurMutex(thread);
-    const bool has_event = !queue.empty();
-    UnLockOurMutex(thread);
-    return has_event;
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+    return !queue.empty();
 }
 
 VorpaEvent VorpaEventHandler::PeekNextEvent(VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    LockOurMutex(thread);
-    const VorpaEvent e = queue.empty() ? VorpaEvent() : queue.front();
-    UnLockOurMutex(thread);
-    return e;
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+    return queue.empty() ? VorpaEvent() : queue.front();
 }
 
 VorpaEvent VorpaEventHandler::PopFront()
@@ -284,9 +278,9 @@ VorpaEvent VorpaEventHandler::EmitTaken(VorpaEvent e, VorpaThread* thread)
 VorpaEvent VorpaEventHandler::TakeNextEvent(VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    LockOurMutex(thread);
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
     const VorpaEvent e = PopFront();
-    UnLockOurMutex(thread);
+    hold.Unlock(); // listeners are never called under the queue's mutex
     return EmitTaken(e, thread);
 }
 
@@ -294,7 +288,7 @@ template <class Match>
 std::vector<VorpaEvent> VorpaEventHandler::RemoveMatching(Match match, VorpaThread* thread)
 {
     std::vector<VorpaEvent> removed;
-    LockOurMutex(thread);
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
     std::deque<VorpaEvent> kept;
     for (const VorpaEvent& e : queue) {
         if (match(e)) {
@@ -304,7 +298,6 @@ std::vector<VorpaEvent> VorpaEventHandler::RemoveMatching(Match match, VorpaThre
         }
     }
     queue.swap(kept);
-    UnLockOurMutex(thread);
     return removed;
 }
 
@@ -327,13 +320,20 @@ std::vector<VorpaEvent> VorpaEventHandler::FilterEvents(VORPA_EVENT_TYPE etype, 
 
 bool VorpaEventHandler::TakeWhenReady(VorpaEvent& taken, VorpaThread* thread)
 {
-    LockOurMutex(thread);
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
     const bool ready = !queue.empty();
     if (ready) {
         taken = PopFront();
     }
-    UnLockOurMutex(thread);
     return ready;
+}
+
+// Other threads may subscribe the queue meanwhile: the list is read under
+// the queue's mutex.
+void VorpaEventHandler::AssertHasSources(VorpaThread* thread)
+{
+    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
+    VORPA_ASSERT(HasSources());
 }
 
 // With a null timeout waits for good. Wake-ups that find the queue empty
@@ -341,7 +341,7 @@ bool VorpaEventHandler::TakeWhenReady(VorpaEvent& taken, VorpaThread* thread)
 VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    VORPA_ASSERT(HasSources());
+    VORPA_DEBUG(AssertHasSources(thread));
     VorpaEvent taken;
     if (!cond_var) {
         // Nothing could wake us: give what is there.

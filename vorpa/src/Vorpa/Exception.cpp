@@ -59,6 +59,11 @@ void LogFailedAssert(const std::string& trace)
     WriteErrorLine("Assertion failed : " + trace);
 }
 
+void LogFailedPrecondition(const std::string& trace)
+{
+    WriteErrorLine("Precondition failed : " + trace);
+}
+
 void LogFailedAssertAndFail(const std::string& trace)
 {
     LogFailedAssert(trace);

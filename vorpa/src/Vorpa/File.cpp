@@ -284,10 +284,7 @@ std::string Folder::Path() const
 
 void Folder::RegisterFile(std::shared_ptr<File> f)
 {
-    VORPA_ASSERT(f);
-    if (!f) {
-        return;
-    }
+    VORPA_REQUIRE(f);
     std::shared_ptr<File>& slot = files[f->Path()];
     if (slot && slot->Parent() == this) {
         slot->SetParent(nullptr);
@@ -298,10 +295,7 @@ void Folder::RegisterFile(std::shared_ptr<File> f)
 
 void Folder::RegisterArchiveFile(std::shared_ptr<ArchiveFile> af)
 {
-    VORPA_ASSERT(af);
-    if (!af) {
-        return;
-    }
+    VORPA_REQUIRE(af);
     if (af.get() == this || af->Holds(this)) {
         VorpaError() << "Folder::RegisterArchiveFile - '" << af->Path() << "' cannot hold itself" << std::endl;
         return;
@@ -316,10 +310,7 @@ void Folder::RegisterArchiveFile(std::shared_ptr<ArchiveFile> af)
 
 void Folder::RegisterSubFolder(std::shared_ptr<Folder> fl)
 {
-    VORPA_ASSERT(fl);
-    if (!fl) {
-        return;
-    }
+    VORPA_REQUIRE(fl);
     if (fl.get() == this || fl->Holds(this)) {
         VorpaError() << "Folder::RegisterSubFolder - '" << fl->Path() << "' cannot hold itself" << std::endl;
         return;
@@ -425,27 +416,21 @@ FSInfo FileSystem::GetFileInfo(const char* path)
 
 void FileSystem::RegisterFile(Folder* parent, std::shared_ptr<File> file)
 {
-    VORPA_ASSERT(parent);
-    VORPA_ASSERT(file);
-    if (parent != nullptr) {
-        parent->RegisterFile(std::move(file));
-    }
+    VORPA_REQUIRE(parent);
+    VORPA_ASSERT(file); // the folder requires it in turn
+    parent->RegisterFile(std::move(file));
 }
 
 void FileSystem::RegisterArchiveFile(Folder* parent, std::shared_ptr<ArchiveFile> afile)
 {
-    VORPA_ASSERT(parent);
-    VORPA_ASSERT(afile);
-    if (parent != nullptr) {
-        parent->RegisterArchiveFile(std::move(afile));
-    }
+    VORPA_REQUIRE(parent);
+    VORPA_ASSERT(afile); // the folder requires it in turn
+    parent->RegisterArchiveFile(std::move(afile));
 }
 
 void FileSystem::RegisterSubFolder(Folder* parent, std::shared_ptr<Folder> sub)
 {
-    VORPA_ASSERT(parent);
-    VORPA_ASSERT(sub);
-    if (parent != nullptr) {
-        parent->RegisterSubFolder(std::move(sub));
-    }
+    VORPA_REQUIRE(parent);
+    VORPA_ASSERT(sub); // the folder requires it in turn
+    parent->RegisterSubFolder(std::move(sub));
 }

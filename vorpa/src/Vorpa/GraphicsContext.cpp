@@ -36,10 +36,7 @@ VorpaGraphicsContext::VorpaGraphicsContext(std::string objclass, std::string obj
 
 bool VorpaGraphicsContext::StartDrawing(VorpaThread* draw_thread)
 {
-    VORPA_ASSERT(window_mutex && window_mutex->Valid());
-    if (window_mutex == nullptr) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(window_mutex && window_mutex->Valid(), false);
     return MutexManager::DoThreadTryLockOnMutex(draw_thread, window_mutex, VORPA__FUNC);
 }
 
@@ -150,10 +147,7 @@ void VorpaGraphicsContext::DrawImageStretch(VorpaImage* img, Rectangle dest, int
 // drawn would limit drawing into that image, not from it.
 void VorpaGraphicsContext::DrawImageCenter(VorpaImage* img, Rectangle dest, int flags)
 {
-    VORPA_ASSERT(img && img->Valid());
-    if (img == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(img && img->Valid());
     const Rectangle placed = CentredIn(dest, img->W(), img->H());
     Clipper clip(GetDrawingTarget(), dest);
     Draw(img, static_cast<float>(placed.X()), static_cast<float>(placed.Y()), flags);
@@ -161,10 +155,7 @@ void VorpaGraphicsContext::DrawImageCenter(VorpaImage* img, Rectangle dest, int 
 
 void VorpaGraphicsContext::DrawImageFit(VorpaImage* img, Rectangle dest, int flags)
 {
-    VORPA_ASSERT(img && img->Valid() && img->Area());
-    if (img == nullptr || img->Area() == 0) {
-        return;
-    }
+    VORPA_REQUIRE(img && img->Valid() && img->Area());
     const double hratio = static_cast<double>(dest.W()) / img->W();
     const double vratio = static_cast<double>(dest.H()) / img->H();
     const double ratio = std::min(hratio, vratio);
@@ -176,10 +167,7 @@ void VorpaGraphicsContext::DrawImageFit(VorpaImage* img, Rectangle dest, int fla
 
 void VorpaGraphicsContext::DrawImageCover(VorpaImage* img, Rectangle dest, int flags)
 {
-    VORPA_ASSERT(img && img->Valid() && img->Area());
-    if (img == nullptr || img->Area() == 0) {
-        return;
-    }
+    VORPA_REQUIRE(img && img->Valid() && img->Area());
     const double hratio = static_cast<double>(dest.W()) / img->W();
     const double vratio = static_cast<double>(dest.H()) / img->H();
     const double ratio = std::max(hratio, vratio);
@@ -195,11 +183,8 @@ void VorpaGraphicsContext::DrawMultiLineTextString(VorpaFont* font, std::string 
                                                    VorpaColor c, float line_spacing, HALIGNMENT halign,
                                                    VALIGNMENT valign)
 {
-    VORPA_ASSERT(font);
+    VORPA_REQUIRE(font);
     VORPA_ASSERT(font->Valid());
-    if (font == nullptr) {
-        return;
-    }
     const int lineheight = font->Height();
     std::vector<std::string> lines;
     std::vector<int> widths;
@@ -229,11 +214,8 @@ void VorpaGraphicsContext::DrawMultiLineTextString(VorpaFont* font, std::string 
 void VorpaGraphicsContext::DrawGuiTextString(VorpaFont* font, std::string str, float x, float y, VorpaColor c,
                                              HALIGNMENT halign, VALIGNMENT valign)
 {
-    VORPA_ASSERT(font);
+    VORPA_REQUIRE(font);
     VORPA_ASSERT(font->Valid());
-    if (font == nullptr) {
-        return;
-    }
     const int vspace = font->Height() / 10;
     DrawTextString(font, GetGuiText(str), x, y, c, halign, valign);
     DrawTextString(font, GetGuiUnderlineText(str), x, y + static_cast<float>(vspace), c, halign, valign);
@@ -332,64 +314,51 @@ void VorpaGraphicsContext::FreeAllFonts()
 
 void VorpaGraphicsContext::ShowMouse()
 {
-    VORPA_ASSERT(mp_manager);
-    if (mp_manager != nullptr) {
-        mp_manager->ShowMouse();
-    }
+    VORPA_REQUIRE(mp_manager);
+    mp_manager->ShowMouse();
 }
 
 void VorpaGraphicsContext::HideMouse()
 {
-    VORPA_ASSERT(mp_manager);
-    if (mp_manager != nullptr) {
-        mp_manager->HideMouse();
-    }
+    VORPA_REQUIRE(mp_manager);
+    mp_manager->HideMouse();
 }
 
 void VorpaGraphicsContext::SetMousePosition(int mousex, int mousey)
 {
-    VORPA_ASSERT(mp_manager);
-    if (mp_manager != nullptr) {
-        mp_manager->SetMousePosition(mousex, mousey);
-    }
+    VORPA_REQUIRE(mp_manager);
+    mp_manager->SetMousePosition(mousex, mousey);
 }
 
 bool VorpaGraphicsContext::AcquireMousePointer(void* caller, MOUSE_POINTER_TYPE ptype, bool use_system_pointer)
 {
-    VORPA_ASSERT(mp_manager);
-    return mp_manager != nullptr && mp_manager->AcquireMousePointer(caller, ptype, use_system_pointer);
+    VORPA_REQUIRE_OR(mp_manager, false);
+    return mp_manager->AcquireMousePointer(caller, ptype, use_system_pointer);
 }
 
 void VorpaGraphicsContext::ReleaseMousePointer(const void* caller)
 {
-    VORPA_ASSERT(mp_manager);
-    if (mp_manager != nullptr) {
-        mp_manager->ReleaseMousePointer(caller);
-    }
+    VORPA_REQUIRE(mp_manager);
+    mp_manager->ReleaseMousePointer(caller);
 }
 
 void VorpaGraphicsContext::ReAcquireMouse()
 {
-    VORPA_ASSERT(mp_manager);
-    if (mp_manager != nullptr) {
-        mp_manager->ReAcquireMouse();
-    }
+    VORPA_REQUIRE(mp_manager);
+    mp_manager->ReAcquireMouse();
 }
 
 bool VorpaGraphicsContext::SetCustomPointer(MousePointerInfo info)
 {
-    VORPA_ASSERT(mp_manager);
-    return mp_manager != nullptr && mp_manager->SetCustomPointer(info);
+    VORPA_REQUIRE_OR(mp_manager, false);
+    return mp_manager->SetCustomPointer(info);
 }
 
 // ------------------------------------------------------- drawing targets
 
 void VorpaGraphicsContext::PushDrawingTarget(VorpaImage* img)
 {
-    VORPA_ASSERT(img);
-    if (img == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(img);
     if (drawing_target != img) {
         SetDrawingTarget(img);
     }
@@ -407,16 +376,13 @@ void VorpaGraphicsContext::PopDrawingTarget()
     }
 }
 
+// Without a window or an image it changes nothing, now or when it ends.
 DrawingTargeter::DrawingTargeter(VorpaGraphicsContext* window, VorpaImage* target_image)
-    : win(window)
 {
-    VORPA_ASSERT(window);
-    VORPA_ASSERT(target_image);
-    if (win != nullptr && target_image != nullptr) {
-        win->PushDrawingTarget(target_image);
-    } else {
-        win = nullptr;
-    }
+    VORPA_REQUIRE(window);
+    VORPA_REQUIRE(target_image);
+    win = window;
+    win->PushDrawingTarget(target_image);
 }
 
 DrawingTargeter::~DrawingTargeter()

@@ -78,10 +78,7 @@ void VorpaImage::FreeChild(VorpaImage* child)
 
 void VorpaImage::AddChild(VorpaImage* child)
 {
-    VORPA_ASSERT(child);
-    if (child == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(child);
     child->SetParent(this);
     children.insert(child);
 }
@@ -91,7 +88,7 @@ void VorpaImage::RemoveChild(VorpaImage* child)
     VORPA_ASSERT(child);
     IMGIT it = children.find(child);
     VORPA_ASSERT(it != children.end());
-    if (it != children.end()) {
+    if (it != children.end()) { // release: silently nothing for a stranger, callers rely on it
         children.erase(it);
     }
 }
@@ -109,10 +106,8 @@ VorpaImage* CreateSubImage(VorpaImage* img, int x, int y, int w, int h, std::str
 Clipper::Clipper(VorpaImage* image, Rectangle r)
     : img(image)
 {
-    VORPA_ASSERT(image);
-    if (img != nullptr) {
-        img->PushClippingRectangle(r);
-    }
+    VORPA_REQUIRE(image);
+    img->PushClippingRectangle(r);
 }
 
 Clipper::~Clipper()

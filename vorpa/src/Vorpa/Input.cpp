@@ -278,7 +278,7 @@ const char* vorpa_keycode_to_name(int keycode)
 {
     VORPA_ASSERT(keycode >= 0 && keycode < VORPA_KEY_MAX);
     if (keycode < 0 || keycode >= VORPA_KEY_MAX) {
-        return nullptr;
+        return nullptr; // release: silently no name, callers rely on the null
     }
     return vorpa_keyboard_common_names[keycode];
 }

@@ -438,20 +438,14 @@ int VorpaInputHandler::get_joystick_n(void* joystick_source)
 
 int VorpaInputHandler::ReadKey(VorpaEventHandler* queue)
 {
-    VORPA_ASSERT(queue);
-    if (!queue) {
-        return VORPA_KEY_NONE;
-    }
+    VORPA_REQUIRE_OR(queue, VORPA_KEY_NONE);
     return queue->WaitForEvent(VORPA_EVENT_KEY_DOWN, MAIN_THREAD).keyboard.keycode;
 }
 
 void VorpaInputHandler::RecordInputPress(VorpaEventHandler* queue, Input* input)
 {
-    VORPA_ASSERT(queue);
-    VORPA_ASSERT(input);
-    if (!queue || !input) {
-        return;
-    }
+    VORPA_REQUIRE(queue);
+    VORPA_REQUIRE(input);
     do {
         HandleInputEvent(queue->WaitForEvent(MAIN_THREAD));
     } while (!AnyInputPressed(input));
@@ -459,11 +453,8 @@ void VorpaInputHandler::RecordInputPress(VorpaEventHandler* queue, Input* input)
 
 void VorpaInputHandler::RecordInputGroup(VorpaEventHandler* queue, InputGroup* input_group)
 {
-    VORPA_ASSERT(queue);
-    VORPA_ASSERT(input_group);
-    if (!queue || !input_group) {
-        return;
-    }
+    VORPA_REQUIRE(queue);
+    VORPA_REQUIRE(input_group);
     Input recorded;
     RecordInputPress(queue, &recorded);
     Input modifier;

@@ -36,22 +36,6 @@ void CloseLogFile(std::unordered_set<std::ostream*>& outputs)
     file.clear();
 }
 
-// Holds the log's lock for a scope, on behalf of the main thread identity.
-class LogLock {
-public:
-    LogLock(CXX11Mutex* m, const char* callfunc) : mutex(m), func(callfunc)
-    {
-        MutexManager::DoLockOnMutex(mutex, func);
-    }
-    ~LogLock() { MutexManager::DoUnLockOnMutex(mutex, func); }
-    LogLock(const LogLock&) = delete;
-    LogLock& operator=(const LogLock&) = delete;
-
-private:
-    CXX11Mutex* mutex;
-    const char* func;
-};
-
 } // namespace
 
 VorpaLogger::VorpaLogger()
@@ -67,7 +51,7 @@ VorpaLogger::VorpaLogger()
     // system's exit-time line.
     std::atexit([] {
         VorpaLogger& log = Instance();
-        LogLock lock(log.Mutex(), VORPA__FUNC);
+        VorpaMutexLock hold(MAIN_THREAD, log.Mutex(), VORPA__FUNC);
         CloseLogFile(log.outputs);
     });
 }
@@ -80,38 +64,38 @@ VorpaLogger& VorpaLogger::Instance()
 
 void VorpaLogger::SetGlobalLoggingLevel(VORPA_LOGGING_LEVEL level)
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     global_log_level = level;
 }
 
 VORPA_LOGGING_LEVEL VorpaLogger::GlobalLoggingLevel()
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     return global_log_level;
 }
 
 void VorpaLogger::TurnLogOff()
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     old_global_log_level = global_log_level;
     global_log_level = VORPA_LOG_NONE;
 }
 
 void VorpaLogger::TurnLogOn()
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     global_log_level = old_global_log_level;
 }
 
 void VorpaLogger::AddOutput(std::ostream& os)
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     outputs.insert(&os);
 }
 
 void VorpaLogger::RemoveOutput(std::ostream& os)
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     outputs.erase(&os);
 }
 
@@ -142,7 +126,7 @@ VorpaLogger::operator std::ostream&()
 
 VorpaLogger& VorpaLogger::SetLocalLoggingLevel(VORPA_LOGGING_LEVEL level)
 {
-    LogLock lock(&mtx, VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, &mtx, VORPA__FUNC);
     local_log_level = level == VORPA_LOG_NONE ? VORPA_LOG_CRITICAL : level;
     return *this;
 }
@@ -158,18 +142,13 @@ const char* VorpaLogger::LogPrefixStr(VORPA_LOGGING_LEVEL level)
 }
 
 VorpaLogGuard::VorpaLogGuard(VorpaLogger& vlog, VORPA_LOGGING_LEVEL level, const char* prefix)
-    : log(vlog), pmutex(vlog.Mutex())
+    : log(vlog), hold(MAIN_THREAD, vlog.Mutex(), VORPA__FUNC)
 {
-    VORPA_ASSERT(pmutex);
-    MutexManager::DoLockOnMutex(pmutex, VORPA__FUNC);
     log.SetLocalLoggingLevel(level);
     log << prefix;
 }
 
-VorpaLogGuard::~VorpaLogGuard()
-{
-    MutexManager::DoUnLockOnMutex(pmutex, VORPA__FUNC);
-}
+VorpaLogGuard::~VorpaLogGuard() = default;
 
 VorpaLogGuard VorpaLogGuard::VorpaGuardLog()
 {
@@ -236,7 +215,7 @@ void DisableLog()
 bool SendOutputToFile(const std::string& path, const std::string& header, bool append)
 {
     VorpaLogger& log = VorpaLogger::Instance();
-    LogLock lock(log.Mutex(), VORPA__FUNC);
+    VorpaMutexLock hold(MAIN_THREAD, log.Mutex(), VORPA__FUNC);
     CloseLogFile(log.outputs);
     std::ofstream& file = TheLogFile().log_file;
     file.open(path, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);

@@ -24,10 +24,7 @@ MousePointerInfo::MousePointerInfo(MOUSE_POINTER_TYPE ptype, VorpaImage* img, in
     if (fx != -1 && fy != -1) {
         return;
     }
-    VORPA_ASSERT(img && img->Valid());
-    if (img == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(img && img->Valid());
     if (fx == -1) {
         alignx = img->W() / 2;
     }

@@ -275,6 +275,22 @@ void MutexManager::DoUnLockOnMutex(VorpaMutex* m, const char* callfunc)
     DoThreadUnLockOnMutex(MAIN_THREAD, m, callfunc);
 }
 
+VorpaMutexLock::VorpaMutexLock(VorpaThread* callthread, VorpaMutex* m, const char* callfunc)
+    : thread(callthread), mutex(m), func(callfunc)
+{
+    if (mutex != nullptr) {
+        MutexManager::DoThreadLockOnMutex(thread, mutex, func);
+    }
+}
+
+void VorpaMutexLock::Unlock()
+{
+    if (mutex != nullptr) {
+        MutexManager::DoThreadUnLockOnMutex(thread, mutex, func);
+        mutex = nullptr;
+    }
+}
+
 VORPA_MUTEX_MAP MutexManager::LiveMutexes()
 {
     std::lock_guard<std::mutex> guard(map_lock);

@@ -74,18 +74,9 @@ void VorpaObjectRegistry::Destroy()
     start_id = stop_id;
 }
 
-void VorpaObjectRegistry::LockRegistry(const char* callfunc)
+VorpaMutexLock VorpaObjectRegistry::HoldRegistry(const char* callfunc)
 {
-    if (registry_mutex) {
-        MutexManager::DoThreadLockOnMutex(NOT_A_THREAD, registry_mutex.get(), callfunc);
-    }
-}
-
-void VorpaObjectRegistry::UnLockRegistry(const char* callfunc)
-{
-    if (registry_mutex) {
-        MutexManager::DoThreadUnLockOnMutex(NOT_A_THREAD, registry_mutex.get(), callfunc);
-    }
+    return VorpaMutexLock(NOT_A_THREAD, registry_mutex.get(), callfunc);
 }
 
 std::string VorpaObjectRegistry::CheckIdRange(VORPA_ID eid) const
@@ -113,20 +104,21 @@ void VorpaObjectRegistry::Register(VorpaObject* object, const std::string& objcl
 {
     VORPA_ASSERT(object);
     std::string creation_line;
-    LockRegistry(VORPA__FUNC);
-    const VORPA_ID eid = next_id++;
-    object->id = eid;
-    if (object->log_registration) {
-        creation_line = StringPrintF("Creating %s object '%s' at %p with eid %d\n", objclass.c_str(), objname.c_str(),
-                                     static_cast<void*>(object), static_cast<int>(eid));
+    {
+        VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+        const VORPA_ID eid = next_id++;
+        object->id = eid;
+        if (object->log_registration) {
+            creation_line = StringPrintF("Creating %s object '%s' at %p with eid %d\n", objclass.c_str(),
+                                         objname.c_str(), static_cast<void*>(object), static_cast<int>(eid));
+        }
+        stop_id = eid + 1;
+        VORPA_ASSERT(pinfo.size() == eid - start_id);
+        pinfo.emplace_back(object, objclass, objname);
+        object->our_info = pinfo.back();
+        paddressmap[object] = eid;
+        pnamemap.emplace(objname, eid);
     }
-    stop_id = eid + 1;
-    VORPA_ASSERT(pinfo.size() == eid - start_id);
-    pinfo.emplace_back(object, objclass, objname);
-    object->our_info = pinfo.back();
-    paddressmap[object] = eid;
-    pnamemap.emplace(objname, eid);
-    UnLockRegistry(VORPA__FUNC);
     if (!creation_line.empty()) {
         VorpaPrefix("VORPA_CREATE   : ") << creation_line << std::endl;
     }
@@ -136,18 +128,20 @@ void VorpaObjectRegistry::Reregister(VorpaObject* object, const std::string& obj
 {
     const VORPA_ID eid = object->id;
     GetVorpaLogger(); // a failed assertion under the lock must not have to make the log
-    LockRegistry(VORPA__FUNC);
-    const std::string out_of_range = CheckIdRange(eid);
-    if (out_of_range.empty()) {
-        RemoveNameEntry(eid);
-        pnamemap.emplace(objname, eid);
-        VorpaObjectInfo& record = pinfo[eid - start_id];
-        VORPA_ASSERT(record.GetObject() == object);
-        record.SetShortName(objname);
-        record.SetClassName(objclass);
-        object->our_info = record;
+    std::string out_of_range;
+    {
+        VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+        out_of_range = CheckIdRange(eid);
+        if (out_of_range.empty()) {
+            RemoveNameEntry(eid);
+            pnamemap.emplace(objname, eid);
+            VorpaObjectInfo& record = pinfo[eid - start_id];
+            VORPA_ASSERT(record.GetObject() == object);
+            record.SetShortName(objname);
+            record.SetClassName(objclass);
+            object->our_info = record;
+        }
     }
-    UnLockRegistry(VORPA__FUNC);
     if (!out_of_range.empty()) {
         ReportOutOfRange(out_of_range);
     }
@@ -157,17 +151,17 @@ void VorpaObjectRegistry::Unregister(VORPA_ID eid)
 {
     VORPA_ASSERT(eid != VORPA_ID_INVALID);
     GetVorpaLogger(); // a failed assertion under the lock must not have to make the log
-    LockRegistry(VORPA__FUNC);
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
     const std::string out_of_range = CheckIdRange(eid);
     if (!out_of_range.empty()) {
-        UnLockRegistry(VORPA__FUNC);
+        hold.Unlock();
         ReportOutOfRange(out_of_range);
         return;
     }
     RemoveNameEntry(eid);
     const VorpaObjectInfo eoi = pinfo[eid - start_id]; // as it stands before this destruction
     if (eoi.IsDestroyed()) {
-        UnLockRegistry(VORPA__FUNC);
+        hold.Unlock();
         VorpaError() << StringPrintF("Double destruction of vorpa object '%s' detected.", eoi.FullName()) << std::endl;
         VORPA_ASSERT(!eoi.IsDestroyed());
         return;
@@ -180,7 +174,7 @@ void VorpaObjectRegistry::Unregister(VORPA_ID eid)
     }
     pinfo[eid - start_id].SetDestroyedFlag();
     ++destruct_count;
-    UnLockRegistry(VORPA__FUNC);
+    hold.Unlock();
     if (log_destruction) {
         VorpaPrefix("VORPA_DESTROY  : ") << StringPrintF("Destroying vorpa object %s", eoi.FullName()) << std::endl;
     }
@@ -188,12 +182,14 @@ void VorpaObjectRegistry::Unregister(VORPA_ID eid)
 
 bool VorpaObjectRegistry::Lookup(VORPA_ID eid, VorpaObjectInfo& out)
 {
-    LockRegistry(VORPA__FUNC);
-    const std::string out_of_range = CheckIdRange(eid);
-    if (out_of_range.empty()) {
-        out = pinfo[eid - start_id];
+    std::string out_of_range;
+    {
+        VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+        out_of_range = CheckIdRange(eid);
+        if (out_of_range.empty()) {
+            out = pinfo[eid - start_id];
+        }
     }
-    UnLockRegistry(VORPA__FUNC);
     if (!out_of_range.empty()) {
         ReportOutOfRange(out_of_range);
         return false;
@@ -241,13 +237,12 @@ VorpaObject* VorpaObjectRegistry::Object(VORPA_ID eid)
 
 bool VorpaObjectRegistry::LookupByAddress(const VorpaObject* object, VorpaObjectInfo& out)
 {
-    LockRegistry(VORPA__FUNC);
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
     auto it = paddressmap.find(object);
     const bool found = it != paddressmap.end();
     if (found) {
         out = pinfo[it->second - start_id];
     }
-    UnLockRegistry(VORPA__FUNC);
     return found;
 }
 
@@ -284,67 +279,55 @@ std::string VorpaObjectRegistry::FullName(const VorpaObject* object)
 
 unsigned int VorpaObjectRegistry::TotalObjectCount()
 {
-    LockRegistry(VORPA__FUNC);
-    const auto count = static_cast<unsigned int>(pinfo.size());
-    UnLockRegistry(VORPA__FUNC);
-    return count;
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+    return static_cast<unsigned int>(pinfo.size());
 }
 
 unsigned int VorpaObjectRegistry::LiveObjectCount()
 {
-    LockRegistry(VORPA__FUNC);
-    const auto count = static_cast<unsigned int>(pinfo.size()) - static_cast<unsigned int>(destruct_count);
-    UnLockRegistry(VORPA__FUNC);
-    return count;
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+    return static_cast<unsigned int>(pinfo.size()) - static_cast<unsigned int>(destruct_count);
 }
 
 VORPA_ID VorpaObjectRegistry::CurrentId()
 {
-    LockRegistry(VORPA__FUNC);
-    const VORPA_ID eid = next_id;
-    UnLockRegistry(VORPA__FUNC);
-    return eid;
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+    return next_id;
 }
 
 std::vector<VorpaObject*> VorpaObjectRegistry::GetObjectsByName(const std::string& objname)
 {
     std::vector<VorpaObject*> objects;
-    LockRegistry(VORPA__FUNC);
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
     auto range = pnamemap.equal_range(objname);
     for (auto it = range.first; it != range.second; ++it) {
         objects.push_back(pinfo[it->second - start_id].GetObject());
     }
-    UnLockRegistry(VORPA__FUNC);
     return objects;
 }
 
 VorpaObject* VorpaObjectRegistry::GetFirstObjectByName(const std::string& objname)
 {
     VorpaObject* first = nullptr;
-    LockRegistry(VORPA__FUNC);
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
     // The earliest of equal names: find() may give any of them.
     auto it = pnamemap.lower_bound(objname);
     if (it != pnamemap.end() && it->first == objname) {
         first = pinfo[it->second - start_id].GetObject();
     }
-    UnLockRegistry(VORPA__FUNC);
     return first;
 }
 
 unsigned int VorpaObjectRegistry::GetNameCount(const std::string& objname)
 {
-    LockRegistry(VORPA__FUNC);
-    const auto count = static_cast<unsigned int>(pnamemap.count(objname));
-    UnLockRegistry(VORPA__FUNC);
-    return count;
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+    return static_cast<unsigned int>(pnamemap.count(objname));
 }
 
 EOBINFO VorpaObjectRegistry::GetRegistryCopy()
 {
-    LockRegistry(VORPA__FUNC);
-    EOBINFO copy = pinfo;
-    UnLockRegistry(VORPA__FUNC);
-    return copy;
+    VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
+    return pinfo;
 }
 
 void VorpaObjectRegistry::OutputAllObjectsBrief()

@@ -417,10 +417,7 @@ void TrimTrailingWhiteSpace(char* text)
 
 int MatchingParenthesisIndex(const char* cstr)
 {
-    VORPA_ASSERT(cstr);
-    if (cstr == nullptr) {
-        return -1;
-    }
+    VORPA_REQUIRE_OR(cstr, -1);
     VORPA_ASSERT(cstr[0] == '(');
     int depth = 0;
     for (int i = 0; cstr[i] != '\0'; ++i) {

@@ -187,22 +187,16 @@ bool ReadInteger(Chars& chars, bool any_base, int* store)
 
 bool ReadTextInteger(std::FILE* f, int* store)
 {
-    VORPA_ASSERT(f);
-    VORPA_ASSERT(store);
-    if (f == nullptr || store == nullptr) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(f, false);
+    VORPA_REQUIRE_OR(store, false);
     FileChars chars(f);
     return ReadInteger(chars, false, store);
 }
 
 bool ReadTextIntegerAnyBase(const char*& text, int* store)
 {
-    VORPA_ASSERT(text);
-    VORPA_ASSERT(store);
-    if (text == nullptr || store == nullptr) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(text, false);
+    VORPA_REQUIRE_OR(store, false);
     TextChars chars(text);
     return ReadInteger(chars, true, store);
 }

@@ -121,42 +121,30 @@ Transform Transformer::GetProjectionTransform()
 
 void Transformer::SetViewTransform(const Transform& t)
 {
-    VORPA_ASSERT(!view_stack.empty());
-    VORPA_ASSERT(!t.Empty());
-    if (view_stack.empty() || t.Empty()) {
-        return;
-    }
+    VORPA_REQUIRE(!view_stack.empty());
+    VORPA_REQUIRE(!t.Empty());
     view_stack.top() = t;
     SetViewTransform(GetTransformBase(t));
 }
 
 void Transformer::SetProjectionTransform(const Transform& t)
 {
-    VORPA_ASSERT(!proj_stack.empty());
-    VORPA_ASSERT(!t.Empty());
-    if (proj_stack.empty() || t.Empty()) {
-        return;
-    }
+    VORPA_REQUIRE(!proj_stack.empty());
+    VORPA_REQUIRE(!t.Empty());
     proj_stack.top() = t;
     SetProjectionTransform(GetTransformBase(t));
 }
 
 void Transformer::PushViewTransform(const Transform& t)
 {
-    VORPA_ASSERT(!t.Empty());
-    if (t.Empty()) {
-        return;
-    }
+    VORPA_REQUIRE(!t.Empty());
     view_stack.push(t);
     SetViewTransform(GetTransformBase(t));
 }
 
 void Transformer::PushProjectionTransform(const Transform& t)
 {
-    VORPA_ASSERT(!t.Empty());
-    if (t.Empty()) {
-        return;
-    }
+    VORPA_REQUIRE(!t.Empty());
     proj_stack.push(t);
     SetProjectionTransform(GetTransformBase(t));
 }
@@ -165,7 +153,7 @@ void Transformer::PopViewTransform()
 {
     VORPA_ASSERT(!view_stack.empty());
     if (view_stack.empty()) {
-        return;
+        return; // release: silently nothing, callers rely on popping an empty stack
     }
     view_stack.pop();
     if (view_stack.empty()) {
@@ -179,7 +167,7 @@ void Transformer::PopProjectionTransform()
 {
     VORPA_ASSERT(!proj_stack.empty());
     if (proj_stack.empty()) {
-        return;
+        return; // release: silently nothing, callers rely on popping an empty stack
     }
     proj_stack.pop();
     if (proj_stack.empty()) {

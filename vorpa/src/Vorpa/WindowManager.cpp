@@ -46,20 +46,6 @@ VorpaWindowManager::~VorpaWindowManager()
     CloseWindows();
 }
 
-void VorpaWindowManager::LockWindows(const char* callfunc)
-{
-    if (manager_mutex != nullptr) {
-        MutexManager::DoThreadLockOnMutex(our_thread, manager_mutex, callfunc);
-    }
-}
-
-void VorpaWindowManager::UnLockWindows(const char* callfunc)
-{
-    if (manager_mutex != nullptr) {
-        MutexManager::DoThreadUnLockOnMutex(our_thread, manager_mutex, callfunc);
-    }
-}
-
 VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int width, int height, int flags)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
@@ -73,13 +59,14 @@ VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int 
     }
     VorpaGraphicsContext* window = made.release();
 
-    LockWindows(VORPA__FUNC);
-    window_map[WindowId(window)] = window;
-    // A new window may have the address of one closed before.
-    closed_windows.erase(window);
-    ++window_count;
-    active_window = window;
-    UnLockWindows(VORPA__FUNC);
+    {
+        VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
+        window_map[WindowId(window)] = window;
+        // A new window may have the address of one closed before.
+        closed_windows.erase(window);
+        ++window_count;
+        active_window = window;
+    }
 
     VORPA_ASSERT(parent_system);
     if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {
@@ -94,35 +81,45 @@ VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int 
 void VorpaWindowManager::DestroyWindow(int window_eid)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    LockWindows(VORPA__FUNC);
-    const WINDOW_MAP::iterator it = window_map.find(window_eid);
-    if (it == window_map.end()) {
-        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy an unregistered window. Ignored."
-                    << std::endl;
-        UnLockWindows(VORPA__FUNC);
-        return;
-    }
-    VorpaGraphicsContext* window = it->second;
+    VorpaGraphicsContext* const window = TakeOutOfService(window_eid);
     if (window == nullptr) {
-        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy null window. Ignored." << std::endl;
-        UnLockWindows(VORPA__FUNC);
         return;
     }
-    it->second = nullptr;
-    closed_windows.insert(window);
-    if (active_window == window) {
-        active_window = nullptr;
-    }
-    UnLockWindows(VORPA__FUNC);
-
     VORPA_ASSERT(parent_system);
-    VORPA_ASSERT(window);
     if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {
         queue->StopListeningTo(window, MAIN_THREAD);
     }
     VorpaInfo() << StringPrintF("VorpaWindowManager::DestroyWindow - destroying %s", window->FullName()) << std::endl;
     delete window;
     --window_count;
+}
+
+VorpaWindowManager::WINDOW_MAP VorpaWindowManager::WindowMapCopy()
+{
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
+    return window_map;
+}
+
+VorpaGraphicsContext* VorpaWindowManager::TakeOutOfService(int window_eid)
+{
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
+    const WINDOW_MAP::iterator it = window_map.find(window_eid);
+    if (it == window_map.end()) {
+        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy an unregistered window. Ignored."
+                    << std::endl;
+        return nullptr;
+    }
+    VorpaGraphicsContext* const window = it->second;
+    if (window == nullptr) {
+        VorpaWarn() << "VorpaWindowManager::DestroyWindow - attempting to destroy null window. Ignored." << std::endl;
+        return nullptr;
+    }
+    it->second = nullptr;
+    closed_windows.insert(window);
+    if (active_window == window) {
+        active_window = nullptr;
+    }
+    return window;
 }
 
 void VorpaWindowManager::CloseWindows()
@@ -132,9 +129,7 @@ void VorpaWindowManager::CloseWindows()
         return;
     }
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    LockWindows(VORPA__FUNC);
-    const WINDOW_MAP windows = window_map;
-    UnLockWindows(VORPA__FUNC);
+    const WINDOW_MAP windows = WindowMapCopy();
 
     for (WINDOW_MAP::const_iterator it = windows.begin(); it != windows.end(); ++it) {
         if (it->second == nullptr) {
@@ -152,10 +147,8 @@ void VorpaWindowManager::CloseWindows()
 VorpaGraphicsContext* VorpaWindowManager::GetActiveWindow()
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    LockWindows(VORPA__FUNC);
-    VorpaGraphicsContext* const window = active_window;
-    UnLockWindows(VORPA__FUNC);
-    return window;
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
+    return active_window;
 }
 
 int VorpaWindowManager::GiveWindowFocus(int window_eid)
@@ -171,14 +164,10 @@ int VorpaWindowManager::GiveWindowFocus(int window_eid)
 void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    VORPA_ASSERT(window);
-    if (window == nullptr) {
-        return;
-    }
-    LockWindows(VORPA__FUNC);
+    VORPA_REQUIRE(window);
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const WINDOW_MAP::const_iterator it = FiledEntry(window_map, window);
     if (it == window_map.end() && closed_windows.count(window) != 0) {
-        UnLockWindows(VORPA__FUNC);
         return;
     }
     VORPA_ASSERT(it != window_map.end());
@@ -186,7 +175,6 @@ void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
         VORPA_ASSERT(it->second);
         active_window = window;
     }
-    UnLockWindows(VORPA__FUNC);
 }
 
 // As in SwitchIn, a closed window's pointer is never followed: only the check
@@ -194,16 +182,12 @@ void VorpaWindowManager::SwitchIn(VorpaGraphicsContext* window)
 void VorpaWindowManager::SwitchOut(VorpaGraphicsContext* window)
 {
     VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
-    VORPA_ASSERT(window);
-    if (window == nullptr) {
-        return;
-    }
-    LockWindows(VORPA__FUNC);
+    VORPA_REQUIRE(window);
+    VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     if (FiledEntry(window_map, window) == window_map.end() && closed_windows.count(window) == 0) {
         VORPA_ASSERT(window_map.find(window->GetVorpaId()) != window_map.end());
     }
     if (active_window == window) {
         active_window = nullptr;
     }
-    UnLockWindows(VORPA__FUNC);
 }
