@@ -111,6 +111,7 @@ TEST(VorpaDebug, RunsItsStatements)
 
 TEST(VorpaRequire, FailureIsAFailedAssertion)
 {
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
     std::string where;
     HalfOfPositive(2, where);
     VORPA_EXPECT_FATAL(HalfOfPositive(0, where),
@@ -150,6 +151,7 @@ TEST(VorpaDebug, ReleaseOmitsItsStatements)
 
 TEST(VorpaRequire, ReleaseWritesOneErrorLineAndReturns)
 {
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
     std::string where;
     {
         CoutCapture out;
