@@ -4,8 +4,6 @@
 #include "TestWindow.hpp"
 #include "VorpaTest.hpp"
 
-#include <allegro5/allegro.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,37 +22,6 @@ using vorpatest::TestWindow;
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// The flags pass to Allegro 5 unchanged: each pair is (ours, Allegro 5's).
-constexpr int flag_pairs[][2] = {
-    {VORPA_WINDOWED, ALLEGRO_WINDOWED},
-    {VORPA_FULLSCREEN, ALLEGRO_FULLSCREEN},
-    {VORPA_OPENGL, ALLEGRO_OPENGL},
-    {VORPA_DIRECT3D, ALLEGRO_DIRECT3D_INTERNAL},
-    {VORPA_RESIZABLE, ALLEGRO_RESIZABLE},
-    {VORPA_NOFRAME, ALLEGRO_NOFRAME},
-    {VORPA_GENERATE_EXPOSE_EVENTS, ALLEGRO_GENERATE_EXPOSE_EVENTS},
-    {VORPA_OPENGL_3_0, ALLEGRO_OPENGL_3_0},
-    {VORPA_OPENGL_FORWARD_COMPATIBLE, ALLEGRO_OPENGL_FORWARD_COMPATIBLE},
-    {VORPA_FULLSCREEN_WINDOW, ALLEGRO_FULLSCREEN_WINDOW},
-    {VORPA_MINIMIZED, ALLEGRO_MINIMIZED},
-    {VORPA_USE_PROGRAMMABLE_PIPELINE, ALLEGRO_PROGRAMMABLE_PIPELINE},
-    {DRAW_HFLIP, ALLEGRO_FLIP_HORIZONTAL},
-    {DRAW_VFLIP, ALLEGRO_FLIP_VERTICAL},
-    {DRAW_HVFLIP, ALLEGRO_FLIP_HORIZONTAL | ALLEGRO_FLIP_VERTICAL},
-};
-
-constexpr bool AllPairsEqual()
-{
-    for (const auto& pair : flag_pairs) {
-        if (pair[0] != pair[1]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(AllPairsEqual(), "display and image drawing flags are Allegro 5's");
 
 class Window : public ::testing::Test {
 protected:

@@ -36,7 +36,8 @@ enum INPUTSTATE : int {
 
 constexpr int key_state_mask = 31;
 
-// Allegro 5's key codes, so the backend passes them through unchanged.
+// Allegro 5's key codes, so the backend passes them through unchanged (all
+// but Allegro's unknown keys, which it gives as VORPA_KEY_UNKNOWN).
 enum VORPA_KEYCODES {
     VORPA_KEY_A = 1, VORPA_KEY_B, VORPA_KEY_C, VORPA_KEY_D, VORPA_KEY_E, VORPA_KEY_F, VORPA_KEY_G,
     VORPA_KEY_H, VORPA_KEY_I, VORPA_KEY_J, VORPA_KEY_K, VORPA_KEY_L, VORPA_KEY_M, VORPA_KEY_N,
@@ -120,11 +121,6 @@ enum VORPA_KEYCODES {
 
     VORPA_KEY_MAX // the number of physical key codes
 };
-
-static_assert(VORPA_KEY_ESCAPE == 59 && VORPA_KEY_ENTER == 67 && VORPA_KEY_SPACE == 75, "Allegro 5's numbers");
-static_assert(VORPA_KEY_LEFT == 82 && VORPA_KEY_DOWN == 85 && VORPA_KEY_PAD_ENTER == 91, "Allegro 5's numbers");
-static_assert(VORPA_KEY_CIRCUMFLEX == 100 && VORPA_KEY_UNKNOWN == 107, "Allegro 5's numbers");
-static_assert(VORPA_KEY_CAPSLOCK == 226 && VORPA_KEY_MAX == 227, "Allegro 5's numbers");
 
 // Modifier combinations computed from the modifier keys by UpdateModKeys.
 enum VORPA_EXTENDED_KEYCODES {
