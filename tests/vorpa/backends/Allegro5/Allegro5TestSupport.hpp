@@ -1,0 +1,48 @@
+#ifndef VORPA_TESTS_ALLEGRO5TESTSUPPORT_HPP
+#define VORPA_TESTS_ALLEGRO5TESTSUPPORT_HPP
+
+// Helpers of the backend's tests.
+
+#include "Vorpa/backends/Allegro5/Allegro5System.hpp"
+
+#include <allegro5/allegro.h>
+
+#include <cstdint>
+
+namespace a5test {
+
+// Whether failed checks end the program (the debug configuration).
+#ifdef DEBUG
+constexpr bool kChecksFatal = true;
+#else
+constexpr bool kChecksFatal = false;
+#endif
+
+// The backend's system with Allegro installed (only the system part: no
+// addons, no devices). Headless, Allegro's system still installs.
+Allegro5System* StartedAllegro();
+
+// A private user event source and a queue that reads it, for messages a
+// test sends to a thread of its own.
+class MessageLine {
+public:
+    MessageLine();
+    ~MessageLine();
+    MessageLine(const MessageLine&) = delete;
+    MessageLine& operator=(const MessageLine&) = delete;
+
+    void Send(std::intptr_t data1);
+    // Waits for the next message and gives its data1.
+    std::intptr_t Receive();
+
+    ALLEGRO_EVENT_SOURCE* Source() { return &source; }
+    ALLEGRO_EVENT_QUEUE* Queue() { return queue; }
+
+private:
+    ALLEGRO_EVENT_SOURCE source{};
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
+};
+
+} // namespace a5test
+
+#endif // VORPA_TESTS_ALLEGRO5TESTSUPPORT_HPP
