@@ -1,6 +1,6 @@
 #include "Allegro5TestSupport.hpp"
 
-#include "Vorpa/Events.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,7 @@ MessageLine::~MessageLine()
 
 void MessageLine::Send(std::intptr_t data1)
 {
-    ALLEGRO_EVENT message{};
-    message.user.type = VORPA_EVENT_USER_START;
-    message.user.data1 = data1;
-    al_emit_user_event(&source, &message, nullptr);
+    EmitBackendMessage(&source, data1);
 }
 
 std::intptr_t MessageLine::Receive()

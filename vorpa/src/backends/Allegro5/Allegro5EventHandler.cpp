@@ -4,7 +4,6 @@
 #include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
-#include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
@@ -20,7 +19,10 @@ Allegro5EventHandler::~Allegro5EventHandler()
 
 bool Allegro5EventHandler::Create()
 {
-    VORPA_ASSERT(Vorpa::VorpaLibrary::System("Allegro5"));
+    // Made here when missing, in both configurations: the conversion asks it
+    // for windows.
+    Allegro5System* sys = GetAllegro5System();
+    VORPA_ASSERT(sys);
     Destroy();
     if (MakeNativeParts()) {
         event_thread->Start();
@@ -89,11 +91,7 @@ void Allegro5EventHandler::CloseEventThread()
         VorpaInfo() << StringPrintF("Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p",
                                     static_cast<void*>(this), static_cast<void*>(event_thread.get()))
                     << std::endl;
-        ALLEGRO_EVENT close{};
-        close.user.type = VORPA_EVENT_USER_START;
-        close.user.timestamp = al_get_time();
-        close.user.data1 = CLOSE_EVENT_THREAD;
-        al_emit_user_event(&main_source, &close, nullptr);
+        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
         event_thread->FinishThread();
     }
     event_thread.reset();

@@ -5,15 +5,15 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 
-namespace {
-
-void EmitUserEvent(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1)
+void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1)
 {
     ALLEGRO_EVENT message{};
     message.user.type = VORPA_EVENT_USER_START;
     message.user.data1 = data1;
     al_emit_user_event(source, &message, nullptr);
 }
+
+namespace {
 
 void* ProcessAddress(VORPA_THREAD_PROCESS process)
 {
@@ -44,7 +44,7 @@ void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument)
     VorpaInfo() << StringPrintF("A5ThreadWrapperProcess : Finished process %p on %s.", ProcessAddress(thread_process),
                                 thread->FullName())
                 << std::endl;
-    EmitUserEvent(thread->finish_event_source.get(), reinterpret_cast<std::intptr_t>(result));
+    EmitBackendMessage(thread->finish_event_source.get(), reinterpret_cast<std::intptr_t>(result));
     return result;
 }
 
@@ -186,7 +186,7 @@ void Allegro5Thread::SignalToStop()
     }
     al_set_thread_should_stop(a5thread);
     if (stop_source) {
-        EmitUserEvent(stop_source, stop_message);
+        EmitBackendMessage(stop_source, stop_message);
     }
 }
 

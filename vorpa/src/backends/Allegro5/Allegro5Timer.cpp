@@ -109,10 +109,7 @@ void Allegro5Timer::Destroy()
 
 void Allegro5Timer::SendTimerProcessMessage(int message)
 {
-    ALLEGRO_EVENT event{};
-    event.user.type = VORPA_EVENT_USER_START;
-    event.user.data1 = message;
-    al_emit_user_event(&timer_event_source, &event, nullptr);
+    EmitBackendMessage(&timer_event_source, message);
 }
 
 // Anything else taken meanwhile (the reply to a stop request sent when the

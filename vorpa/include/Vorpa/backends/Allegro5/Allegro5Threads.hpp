@@ -84,6 +84,11 @@ private:
 
 void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument);
 
+// The backend's messages between its threads: a user event of type
+// VORPA_EVENT_USER_START with data1 on a private source; Allegro stamps the
+// time when it is emitted.
+void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1);
+
 // A condition variable on an Allegro 5 mutex and condition. Signals and
 // broadcasts do not take the mutex; the waiting discipline is the caller's
 // (see VorpaConditionVar).
