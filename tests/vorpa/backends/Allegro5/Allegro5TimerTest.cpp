@@ -47,6 +47,9 @@ TEST_F(Allegro5TimerTest, ACreatedTimerWaitsWithoutTicking)
 }
 
 // About 60 a second: the window is generous, a loaded machine delays ticks.
+// Once closed, the worker has handled every native tick: a tick that came
+// after the stop request was queued behind it and is handled before the
+// close request.
 TEST_F(Allegro5TimerTest, TicksReachARegisteredQueueAboutSixtyTimesASecond)
 {
     Allegro5EventHandler queue("ticks", false);
@@ -60,6 +63,7 @@ TEST_F(Allegro5TimerTest, TicksReachARegisteredQueueAboutSixtyTimesASecond)
     const VorpaEvent first = queue.WaitForEvent(MAIN_THREAD);
     Sleep(1.0);
     timer.Stop();
+    timer.Close();
     const long long ticked = timer.Count();
 
     EXPECT_EQ(first.type, VORPA_EVENT_TIMER);
@@ -70,11 +74,12 @@ TEST_F(Allegro5TimerTest, TicksReachARegisteredQueueAboutSixtyTimesASecond)
     EXPECT_GT(first.timestamp, 0.0);
     EXPECT_GE(ticked, 30);
     EXPECT_LE(ticked, 90);
-    std::size_t events = 1;
+    EXPECT_EQ(timer.ClosedTickCount(), ticked);
+    long long events = 1;
     while (queue.TakeNextEvent(MAIN_THREAD).type == VORPA_EVENT_TIMER) {
         ++events;
     }
-    EXPECT_EQ(events, static_cast<std::size_t>(ticked));
+    EXPECT_EQ(events, ticked);
 }
 
 TEST_F(Allegro5TimerTest, StopHoldsTheCountAndStartResumes)

@@ -58,7 +58,6 @@ private:
     ALLEGRO_THREAD* a5thread = nullptr;
     void* data = nullptr;
     VORPA_THREAD_PROCESS process = nullptr;
-    void* return_value = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> complete{false};
     std::unique_ptr<ALLEGRO_EVENT_SOURCE, UserEventSourceDeleter> finish_event_source;
