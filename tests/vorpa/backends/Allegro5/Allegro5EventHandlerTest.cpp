@@ -222,7 +222,8 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
     std::vector<Case> cases;
 
     ALLEGRO_EVENT mouse = NativeOfType(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN);
-    mouse.mouse = ALLEGRO_MOUSE_EVENT{ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, nullptr, 2.5, nullptr, 10, 20, 3, 4, -1, -2, -3, -4, 2, 0.75f};
+    mouse.mouse = ALLEGRO_MOUSE_EVENT{ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, nullptr, 2.5, nullptr, 10, 20, 3, 4,
+                                      -1, -2, -3, -4, 2, 0.75f};
     cases.push_back({"mouse", mouse, [](const VorpaEvent& e, const ALLEGRO_EVENT&) {
                          const MOUSE_EVENT_DATA& m = e.mouse;
                          EXPECT_EQ(std::vector<int>({m.x, m.y, m.z, m.w, m.dx, m.dy, m.dz, m.dw}),

@@ -83,13 +83,16 @@ void Allegro5EventHandler::Destroy()
 void Allegro5EventHandler::CloseEventThread()
 {
     const bool running = Running();
-    VorpaInfo() << StringPrintF("Allegro5EventHandler::Destroy (this = %p) - on entrance : Running = %s , on VorpaThread %p",
-                                static_cast<void*>(this), running ? "true" : "false",
-                                static_cast<void*>(event_thread.get()))
+    void* const self = this;
+    void* const thread = event_thread.get();
+    VorpaInfo() << StringPrintF(
+                       "Allegro5EventHandler::Destroy (this = %p) - on entrance : Running = %s , on VorpaThread %p",
+                       self, running ? "true" : "false", thread)
                 << std::endl;
     if (running) {
-        VorpaInfo() << StringPrintF("Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p",
-                                    static_cast<void*>(this), static_cast<void*>(event_thread.get()))
+        VorpaInfo() << StringPrintF(
+                           "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
+                           thread)
                     << std::endl;
         EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
         event_thread->FinishThread();

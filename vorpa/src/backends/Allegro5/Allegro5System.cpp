@@ -156,7 +156,8 @@ bool Allegro5System::PrivateInitializeTTFFonts()
 
 bool Allegro5System::PrivateInitializeAudio()
 {
-    return Logged(al_install_audio() && al_init_acodec_addon(), VorpaError, "Allegro failed to initialize audio addon.");
+    const bool audio = al_install_audio() && al_init_acodec_addon();
+    return Logged(audio, VorpaError, "Allegro failed to initialize audio addon.");
 }
 
 bool Allegro5System::PrivateInitializeShaders()

@@ -154,6 +154,14 @@ void Allegro5Thread::WaitUntilRunningOrComplete()
     run_changed.wait(lock, [this] { return running || complete; });
 }
 
+// Both flags at once: read one after the other, a process that ends in
+// between would look as if it had never run.
+bool Allegro5Thread::RunStarted()
+{
+    std::lock_guard<std::mutex> lock(run_guard);
+    return running || complete;
+}
+
 void Allegro5Thread::MarkRunning()
 {
     {
@@ -205,11 +213,9 @@ void* Allegro5Thread::FinishThread()
     if (finish_taken) {
         return finish_result;
     }
-    if (!Complete()) {
+    if (!RunStarted()) {
         VORPA_ASSERT(running);
-        if (!Running()) {
-            return THREAD_NOT_VALID; // never started: no finish event will come
-        }
+        return THREAD_NOT_VALID; // never started: no finish event will come
     }
     VorpaInfo() << StringPrintF("Allegro5Thread::FinishThread() : waiting for thread %s to finish.", FullName())
                 << std::endl;

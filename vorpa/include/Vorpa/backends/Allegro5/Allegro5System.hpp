@@ -8,6 +8,10 @@
 // running. Allegro's own exit-time uninstall would then destroy the native
 // queues under the waiting threads, so the system shuts itself down at exit
 // first (its exit handler is registered after Allegro's and runs before it).
+//
+// Allegro's uninstall, at Shutdown or at exit, destroys every native queue
+// and timer still alive: the backend's queues, timers and threads that the
+// system does not own must be gone before it.
 
 #include "Vorpa/System.hpp"
 

@@ -49,6 +49,7 @@ private:
     void MarkRunning();
     void MarkComplete();
     void WaitUntilRunningOrComplete();
+    bool RunStarted();
     void DiscardIfNeverStarted();
 
     struct UserEventSourceDeleter {
