@@ -4,11 +4,9 @@
 // the core's test doubles here, so the whole start-up runs without a display.
 // A program of its own: this system installs and uninstalls Allegro.
 
-#include "TestInputHandler.hpp"
-#include "TestWindow.hpp"
+#include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
 
-#include "Vorpa/Clipboard.hpp"
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
@@ -17,24 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <exception>
 #include <thread>
 
 namespace {
-
-class WindowedAllegro5System : public Allegro5System {
-private:
-    VorpaInputHandler* PrivateCreateInputHandler(std::string objname) override
-    {
-        return new vorpatest::TestInputHandler(objname);
-    }
-    VorpaClipboard* PrivateCreateClipboard(std::string objname) override
-    {
-        return new VorpaClipboard("TestClipboard", objname);
-    }
-    VorpaWindowManager* PrivateCreateWindowManager() override { return new vorpatest::TestWindowManager(this); }
-};
 
 ALLEGRO_EVENT NativeTimerEvent()
 {
@@ -45,14 +28,12 @@ ALLEGRO_EVENT NativeTimerEvent()
 
 TEST(Allegro5ActiveWindowTest, ConversionsMeetShutdownSafely)
 {
-    const auto previous_abort = std::signal(SIGABRT, SIG_DFL);
-    const std::terminate_handler previous_terminate = std::get_terminate();
+    a5test::KeepFailureHandlers keep;
     vorpatest::LogCapture quiet;
     // Registered under the backend's driver name, it is the system that the
     // backend's queues find.
-    Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", []() -> VorpaSystem* { return new WindowedAllegro5System; });
+    Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", a5test::CreateAllegro5SystemWithDoubles);
     Allegro5System& sys = *GetAllegro5System();
-    ASSERT_NE(dynamic_cast<WindowedAllegro5System*>(&sys), nullptr);
     // No device: Allegro's joystick driver keeps a thread that
     // ThreadSanitizer, not knowing Allegro's locks, misreads.
     ASSERT_TRUE(sys.InitializeSystem());
@@ -89,8 +70,6 @@ TEST(Allegro5ActiveWindowTest, ConversionsMeetShutdownSafely)
     converter.join();
     al_destroy_user_event_source(&native);
     EXPECT_EQ(sys.GetWindowManager(), nullptr);
-    std::signal(SIGABRT, previous_abort);
-    std::set_terminate(previous_terminate);
 }
 
 } // namespace

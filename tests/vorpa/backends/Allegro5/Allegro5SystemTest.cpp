@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -29,18 +27,9 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// Start-up points abort and terminate at the fatal-failure routine; each
-// test puts the previous handlers back.
 class Allegro5SystemTest : public ::testing::Test {
 protected:
-    ~Allegro5SystemTest() override
-    {
-        std::signal(SIGABRT, previous_abort);
-        std::set_terminate(previous_terminate);
-    }
-
-    void (*previous_abort)(int) = std::signal(SIGABRT, SIG_DFL);
-    std::terminate_handler previous_terminate = std::get_terminate();
+    a5test::KeepFailureHandlers keep;
     LogCapture log;
 };
 
@@ -148,22 +137,6 @@ TEST_F(Allegro5SystemTest, ADeletedSystemIsNotHandedOutAgain)
     GetAllegro5System()->Shutdown();
 }
 
-// The lines of the core, the same for every backend: the start-up steps, the
-// factories' and Shutdown's own lines. Object lines and the backend's own
-// lines differ by design.
-Strings CoreLines(const std::string& text)
-{
-    Strings lines;
-    for (const std::string& line : LinesOf(text)) {
-        const bool core = line.rfind("Vorpa : ", 0) == 0 || line.rfind("VORPA ERROR    : Vorpa : ", 0) == 0 ||
-                          line == "VorpaSystem::Shutdown called";
-        if (core) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 template <class System>
 Strings StartAndShutDown(System& sys, LogCapture& log)
 {
@@ -179,7 +152,7 @@ Strings StartAndShutDown(System& sys, LogCapture& log)
     sys.GetSystemTimer()->Start();
     sys.GetSystemQueue();
     sys.Shutdown();
-    return CoreLines(log.Text());
+    return a5test::CoreLogLines(log.Text());
 }
 
 TEST_F(Allegro5SystemTest, StartsAndShutsDownAsTheTestSystemDoes)

@@ -2,24 +2,81 @@
 
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
+#include "TestInputHandler.hpp"
+#include "TestWindow.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/Clipboard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <exception>
 
 namespace a5test {
+
+namespace {
+
+class Allegro5SystemWithDoubles : public Allegro5System {
+private:
+    VorpaInputHandler* PrivateCreateInputHandler(std::string objname) override
+    {
+        return new vorpatest::TestInputHandler(objname);
+    }
+    VorpaClipboard* PrivateCreateClipboard(std::string objname) override
+    {
+        return new VorpaClipboard("TestClipboard", objname);
+    }
+    VorpaWindowManager* PrivateCreateWindowManager() override { return new vorpatest::TestWindowManager(this); }
+};
+
+} // namespace
+
+VorpaSystem* CreateAllegro5SystemWithDoubles()
+{
+    return new Allegro5SystemWithDoubles();
+}
+
+void UseNullAudioDevice()
+{
+    const std::filesystem::path home = std::filesystem::current_path() / "home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / ".asoundrc") << "pcm.!default null\nctl.!default null\n";
+    setenv("HOME", home.c_str(), 1);
+}
+
+std::vector<std::string> CoreLogLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : vorpatest::LinesOf(text)) {
+        if (line.rfind("Vorpa : ", 0) == 0 || line.rfind("VORPA ERROR    : Vorpa : ", 0) == 0 ||
+            line == "VorpaSystem::Shutdown called") {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+KeepFailureHandlers::KeepFailureHandlers()
+    : abort_handler(std::signal(SIGABRT, SIG_DFL)), terminate_handler(std::get_terminate())
+{
+}
+
+KeepFailureHandlers::~KeepFailureHandlers()
+{
+    std::signal(SIGABRT, abort_handler);
+    std::set_terminate(terminate_handler);
+}
 
 Allegro5System* StartedAllegro()
 {
     Allegro5System* sys = GetAllegro5System();
     if (!sys->SystemUp()) {
-        // Start-up points abort and terminate at the fatal-failure routine;
-        // a failing test should still report itself as usual.
-        const auto previous_abort = std::signal(SIGABRT, SIG_DFL);
-        const std::terminate_handler previous_terminate = std::get_terminate();
+        KeepFailureHandlers keep;
         EXPECT_TRUE(sys->InitializeSystem());
-        std::signal(SIGABRT, previous_abort);
-        std::set_terminate(previous_terminate);
     }
     return sys;
 }

@@ -8,6 +8,8 @@
 #include <allegro5/allegro.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace a5test {
 
@@ -21,6 +23,37 @@ constexpr bool kChecksFatal = false;
 // The backend's system with Allegro installed (only the system part: no
 // addons, no devices). Headless, Allegro's system still installs.
 Allegro5System* StartedAllegro();
+
+// Start-up points abort and terminate at the fatal-failure routine for good;
+// this puts the handlers it found back when it goes, so that a failing test
+// still reports itself as usual.
+class KeepFailureHandlers {
+public:
+    KeepFailureHandlers();
+    ~KeepFailureHandlers();
+    KeepFailureHandlers(const KeepFailureHandlers&) = delete;
+    KeepFailureHandlers& operator=(const KeepFailureHandlers&) = delete;
+
+private:
+    void (*abort_handler)(int);
+    void (*terminate_handler)();
+};
+
+// The backend's system with the core's test doubles in place of the parts the
+// backend does not have yet (input handler, clipboard, window manager), so
+// that the whole start-up runs. A program registers it under the driver name
+// "Allegro5" before anything asks for that driver.
+VorpaSystem* CreateAllegro5SystemWithDoubles();
+
+// Xvfb has no sound card: ALSA's default device becomes the null device, in
+// a home folder of the test's own (in the working folder), which child
+// processes inherit.
+void UseNullAudioDevice();
+
+// The lines of the core in a log, the same for every backend: the start-up
+// steps and Shutdown's own line. Object lines and the backends' own lines
+// differ by design.
+std::vector<std::string> CoreLogLines(const std::string& text);
 
 // A private user event source and a queue that reads it, for messages a
 // test sends to a thread of its own.
