@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-class Allegro5System;
 
 enum EVENT_THREAD_MESSAGES { CLOSE_EVENT_THREAD = 0 };
 
