@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-
 enum EVENT_THREAD_MESSAGES { CLOSE_EVENT_THREAD = 0 };
 
 class Allegro5EventHandler : public VorpaEventHandler {
