@@ -75,15 +75,9 @@ ManualTimer* ManualTimerOf(TestSystem& sys)
 class SystemTest : public ::testing::Test {
 protected:
     SystemTest() { ResetInputState(); }
-    ~SystemTest() override
-    {
-        ResetInputState();
-        std::signal(SIGABRT, previous_abort);
-        std::set_terminate(previous_terminate);
-    }
+    ~SystemTest() override { ResetInputState(); }
 
-    void (*previous_abort)(int) = std::signal(SIGABRT, SIG_DFL);
-    std::terminate_handler previous_terminate = std::get_terminate();
+    vorpatest::KeepFailureHandlers keep;
 
     LogCapture log;
     TestSystem sys;

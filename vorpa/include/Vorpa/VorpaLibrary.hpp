@@ -27,6 +27,9 @@ public:
     static int RegisterSystemCreator(std::string driver, SYS_CREATION_FUNC sys_create_func);
     // "Any" gives the first system created, by driver name, and creates none.
     static VorpaSystem* System(std::string driver);
+    static bool HasSystemCreator(const std::string& driver);
+    // A system deleted by anyone but the library must not be handed out again.
+    static void ForgetSystem(VorpaSystem* sys);
     static void ShutdownVorpa();
 
     // Deletes the systems and this instance.

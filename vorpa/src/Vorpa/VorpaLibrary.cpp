@@ -6,6 +6,7 @@
 #include "Vorpa/System.hpp"
 
 #include <cstdio>
+#include <iterator>
 
 namespace Vorpa {
 
@@ -46,12 +47,30 @@ VorpaSystem* VorpaLibrary::System(std::string driver)
     return sys;
 }
 
+bool VorpaLibrary::HasSystemCreator(const std::string& driver)
+{
+    return Vorpa()->sys_creation_map.count(driver) != 0;
+}
+
+void VorpaLibrary::ForgetSystem(VorpaSystem* sys)
+{
+    if (!vorpa_lib) {
+        return;
+    }
+    for (auto it = vorpa_lib->sys_map.begin(); it != vorpa_lib->sys_map.end();) {
+        it = it->second == sys ? vorpa_lib->sys_map.erase(it) : std::next(it);
+    }
+}
+
+// The map is emptied before the systems go, so that their destructors find
+// nothing to forget.
 void VorpaLibrary::Shutdown()
 {
-    for (auto& entry : sys_map) {
+    SYS_MAP retired;
+    retired.swap(sys_map);
+    for (auto& entry : retired) {
         delete entry.second;
     }
-    sys_map.clear();
     if (vorpa_lib == this) {
         vorpa_lib = nullptr;
     }

@@ -1,0 +1,108 @@
+// The whole start-up with an X display (Xvfb): every hook of the backend, with
+// the core's doubles for the parts the backend does not have yet.
+
+#include "Allegro5TestSupport.hpp"
+#include "TestSystem.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/VorpaLibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+using vorpatest::LinesOf;
+using vorpatest::LogCapture;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class Allegro5FullStartUpTest : public ::testing::Test {
+protected:
+    Allegro5FullStartUpTest()
+    {
+        a5test::UseNullAudioDevice();
+        Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", a5test::CreateAllegro5SystemWithDoubles);
+    }
+
+    vorpatest::KeepFailureHandlers keep;
+    LogCapture log;
+};
+
+// The log with addresses and ids blanked, without the lines the backend's
+// threads write as they start (they may come between any two lines here).
+Strings MainThreadLines(const std::string& text)
+{
+    static const std::regex address("(0x)?[0-9a-f]{12,16}");
+    static const std::regex id("(EID|eid) +[0-9]+");
+    Strings lines;
+    for (const std::string& line : LinesOf(text)) {
+        if (!line.empty() && line.rfind("A5ThreadWrapperProcess", 0) != 0 &&
+            line.rfind("Allegro5EventThreadProcess", 0) != 0) {
+            lines.push_back(std::regex_replace(std::regex_replace(line, address, "@"), id, "$1 #"));
+        }
+    }
+    return lines;
+}
+
+// Every part but touch input, which Xvfb's server has no device for; audio
+// on the null device.
+TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
+{
+    Allegro5System* sys = GetAllegro5System();
+    log.Clear();
+    EXPECT_EQ(sys->Initialize(VORPA_FULL_SETUP), VORPA_FULL_SETUP & ~VORPA_TOUCH);
+    EXPECT_EQ(MainThreadLines(log.Text()),
+              (Strings{
+                  "Vorpa : Initialized system.",
+                  "Vorpa : Initialized images.",
+                  "Vorpa : Initialized fonts.",
+                  "Vorpa : Initialized TTF fonts.",
+                  "Vorpa : Initialized audio.",
+                  "Vorpa : Initialized shaders.",
+                  "Vorpa : Initialized primitives.",
+                  "Vorpa : Installed keyboard.",
+                  "VORPA_CREATE   : Creating TestInputHandler object 'Allegro5System::input_handler' at @ with eid #",
+                  "VORPA_CREATE   : Creating Allegro5EventHandler object 'Allegro5System::system_queue' at @ with eid #",
+                  "VORPA_CREATE   : Creating CXX11Mutex object 'A5EH::mutex' at @ with eid #",
+                  "VORPA_CREATE   : Creating Allegro5Thread object 'A5EH::event_thread' at @ with eid #",
+                  "VORPA_CREATE   : Creating Allegro5ConditionVar object 'A5EH::cond_var' at @ with eid #",
+                  "Allegro5Thread::Start() : Starting thread.",
+                  "Vorpa : Installed mouse.",
+                  "Vorpa : Installed joystick.",
+                  "VORPA ERROR    : Allegro 5 failed to install touch.",
+                  "VORPA ERROR    : Vorpa : Failed to install touch input.",
+                  "VORPA_CREATE   : Creating Allegro5Timer object 'Allegro5System::system_timer' at @ with eid #",
+                  "Allegro5Timer::Destroy this=@",
+                  "Allegro5Timer::Create this=@",
+                  "VORPA_CREATE   : Creating Allegro5Thread object 'Nemo' at @ with eid #",
+                  "Allegro5Thread::Start() : Starting thread.",
+                  "VORPA_CREATE   : Creating TestClipboard object 'Nemo' at @ with eid #",
+                  "VORPA_CREATE   : Creating TestWindowManager object 'TestWM' at @ with eid #",
+                  "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex' at @ with eid #",
+                  "Vorpa : Finalized the system state.",
+              }));
+    sys->Shutdown();
+}
+
+// The core's lines of start-up and shutdown are those of the test system
+// that fails where this machine fails.
+TEST_F(Allegro5FullStartUpTest, LogsAsTheTestSystemDoes)
+{
+    vorpatest::TestSystem test_system;
+    test_system.FailHook("PrivateInstallTouch");
+    log.Clear();
+    test_system.Initialize(VORPA_FULL_SETUP);
+    test_system.Shutdown();
+    const Strings expected = a5test::CoreLogLines(log.Text());
+
+    Allegro5System* sys = GetAllegro5System();
+    log.Clear();
+    sys->Initialize(VORPA_FULL_SETUP);
+    sys->Shutdown();
+    EXPECT_EQ(a5test::CoreLogLines(log.Text()), expected);
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "Allegro5TestSupport.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
+
+#include "TestInputHandler.hpp"
+#include "TestWindow.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/Clipboard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <exception>
+
+namespace a5test {
+
+namespace {
+
+class Allegro5SystemWithDoubles : public Allegro5System {
+private:
+    VorpaInputHandler* PrivateCreateInputHandler(std::string objname) override
+    {
+        return new vorpatest::TestInputHandler(objname);
+    }
+    VorpaClipboard* PrivateCreateClipboard(std::string objname) override
+    {
+        return new VorpaClipboard("TestClipboard", objname);
+    }
+    VorpaWindowManager* PrivateCreateWindowManager() override { return new vorpatest::TestWindowManager(this); }
+};
+
+} // namespace
+
+VorpaSystem* CreateAllegro5SystemWithDoubles()
+{
+    return new Allegro5SystemWithDoubles();
+}
+
+void UseNullAudioDevice()
+{
+    const std::filesystem::path home = std::filesystem::current_path() / "home";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / ".asoundrc") << "pcm.!default null\nctl.!default null\n";
+    setenv("HOME", home.c_str(), 1);
+}
+
+std::vector<std::string> CoreLogLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : vorpatest::NormalizedLogLines(text)) {
+        if (line.rfind("Vorpa : ", 0) == 0 || line.rfind("VORPA ERROR    : Vorpa : ", 0) == 0 ||
+            line == "VorpaSystem::Shutdown called") {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+Allegro5System* StartedAllegro()
+{
+    Allegro5System* sys = GetAllegro5System();
+    if (!sys->SystemUp()) {
+        vorpatest::KeepFailureHandlers keep;
+        EXPECT_TRUE(sys->InitializeSystem());
+    }
+    return sys;
+}
+
+MessageLine::MessageLine()
+    : queue(al_create_event_queue())
+{
+    al_init_user_event_source(&source);
+    al_register_event_source(queue, &source);
+}
+
+MessageLine::~MessageLine()
+{
+    al_destroy_user_event_source(&source);
+    al_destroy_event_queue(queue);
+}
+
+void MessageLine::Send(std::intptr_t data1)
+{
+    EmitBackendMessage(&source, data1);
+}
+
+std::intptr_t MessageLine::Receive()
+{
+    ALLEGRO_EVENT message;
+    al_wait_for_event(queue, &message);
+    return message.user.data1;
+}
+
+} // namespace a5test

@@ -1,0 +1,304 @@
+// Threads and condition variables on Allegro 5, without a display.
+
+#include "Allegro5TestSupport.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+using vorpatest::kChecksAreFatal;
+using a5test::MessageLine;
+using vorpatest::LogCapture;
+
+namespace {
+
+void* ReturnData(VorpaThread*, void* data)
+{
+    return data;
+}
+
+void* ReturnNull(VorpaThread*, void*)
+{
+    return nullptr;
+}
+
+void* PollUntilAskedToStop(VorpaThread* self, void* data)
+{
+    while (!self->ShouldStop()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return data;
+}
+
+// Ends only on a message of its own line, whatever the stop flag says; gives
+// the message as its result.
+void* WaitForOneMessage(VorpaThread*, void* data)
+{
+    auto* line = static_cast<MessageLine*>(data);
+    return reinterpret_cast<void*>(line->Receive());
+}
+
+class Allegro5ThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override { a5test::StartedAllegro(); }
+
+    LogCapture log;
+};
+
+TEST_F(Allegro5ThreadTest, StartReturnsWhenTheProcessReturnsAtOnce)
+{
+    static int data = 7;
+    for (int run = 0; run < 200; ++run) {
+        Allegro5Thread thread("quick");
+        ASSERT_TRUE(thread.Create(ReturnData, &data));
+        thread.Start();
+        EXPECT_TRUE(thread.Running() || thread.Complete());
+        EXPECT_EQ(thread.FinishThread(), &data);
+        EXPECT_TRUE(thread.Complete());
+        EXPECT_FALSE(thread.Running());
+    }
+}
+
+TEST_F(Allegro5ThreadTest, TheResultArrivesOnceAndASecondFinishDoesNotWait)
+{
+    static int data = 1;
+    Allegro5Thread thread("result");
+    EXPECT_FALSE(thread.Valid());
+    EXPECT_EQ(thread.FinishThread(), THREAD_NOT_VALID);
+    ASSERT_TRUE(thread.Create(ReturnData, &data));
+    EXPECT_TRUE(thread.Valid());
+    thread.Start();
+    EXPECT_EQ(thread.FinishThread(), &data);
+    EXPECT_EQ(thread.FinishThread(), &data);
+    EXPECT_EQ(thread.Join(), &data);
+}
+
+TEST_F(Allegro5ThreadTest, ANullResultTravelsAsZero)
+{
+    Allegro5Thread thread("null");
+    ASSERT_TRUE(thread.Create(ReturnNull, nullptr));
+    thread.Start();
+    EXPECT_EQ(thread.FinishThread(), nullptr);
+}
+
+TEST_F(Allegro5ThreadTest, JoinAsksAPollingProcessToStop)
+{
+    static int data = 3;
+    Allegro5Thread thread("polling");
+    ASSERT_TRUE(thread.Create(PollUntilAskedToStop, &data));
+    thread.Start();
+    EXPECT_TRUE(thread.Running());
+    EXPECT_FALSE(thread.ShouldStop());
+    EXPECT_EQ(thread.Join(), &data);
+    EXPECT_TRUE(thread.Complete());
+}
+
+// Join on a finished process takes the waiting finish event; the stop
+// message is not sent to a process that no longer runs.
+TEST_F(Allegro5ThreadTest, JoinOnAFinishedProcessSendsNothing)
+{
+    MessageLine line;
+    Allegro5Thread thread("finished");
+    ASSERT_TRUE(thread.Create(WaitForOneMessage, &line));
+    thread.SetStopMessage(line.Source(), 99);
+    thread.Start();
+    line.Send(5);
+    while (!thread.Complete()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(thread.Join(), reinterpret_cast<void*>(5));
+    EXPECT_TRUE(al_is_event_queue_empty(line.Queue()));
+}
+
+TEST_F(Allegro5ThreadTest, DeletingAThreadThatEndsOnlyOnItsMessageSendsIt)
+{
+    MessageLine line;
+    auto thread = std::make_unique<Allegro5Thread>("message bound");
+    ASSERT_TRUE(thread->Create(WaitForOneMessage, &line));
+    thread->SetStopMessage(line.Source(), 42);
+    thread->Start();
+    thread.reset(); // a hang here shows as the test's time-out
+    SUCCEED();
+}
+
+TEST_F(Allegro5ThreadTest, StartOnARunningThreadOnlyWarns)
+{
+    Allegro5Thread thread("twice");
+    ASSERT_TRUE(thread.Create(PollUntilAskedToStop, nullptr));
+    thread.Start();
+    log.Clear();
+    thread.Start();
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5Thread::Start() : Already running!\n");
+    EXPECT_TRUE(thread.Running());
+    EXPECT_FALSE(thread.Complete());
+    thread.Join();
+}
+
+TEST_F(Allegro5ThreadTest, AFinishedRunIsNotStartedAgain)
+{
+    Allegro5Thread thread("again");
+    ASSERT_TRUE(thread.Create(ReturnNull, nullptr));
+    thread.Start();
+    thread.FinishThread();
+    thread.Start(); // a hang here shows as the test's time-out
+    EXPECT_TRUE(thread.Complete());
+    ASSERT_TRUE(thread.Create(ReturnData, &log));
+    thread.Start();
+    EXPECT_EQ(thread.FinishThread(), &log);
+}
+
+TEST_F(Allegro5ThreadTest, DestroyReleasesCreatedAndCompletedThreads)
+{
+    Allegro5Thread never_started("idle");
+    ASSERT_TRUE(never_started.Create(ReturnNull, nullptr));
+    never_started.Destroy();
+    EXPECT_FALSE(never_started.Valid());
+    EXPECT_FALSE(never_started.Complete());
+
+    Allegro5Thread completed("done");
+    ASSERT_TRUE(completed.Create(ReturnNull, nullptr));
+    completed.Start();
+    while (!completed.Complete()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    completed.Destroy();
+    EXPECT_FALSE(completed.Valid());
+    EXPECT_EQ(completed.FinishThread(), THREAD_NOT_VALID);
+}
+
+TEST_F(Allegro5ThreadTest, TheWrapperLogsTheStartAndEndOfTheProcess)
+{
+    Allegro5Thread thread("logged");
+    ASSERT_TRUE(thread.Create(ReturnNull, nullptr));
+    log.Clear();
+    thread.Start();
+    thread.FinishThread();
+    const std::string process = StringPrintF("%p", reinterpret_cast<void*>(&ReturnNull));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("A5ThreadWrapperProcess : Starting process " + process + " on " + thread.FullName() + "."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("A5ThreadWrapperProcess : Finished process " + process + " on " + thread.FullName() + "."),
+              std::string::npos);
+    EXPECT_NE(text.find("Allegro5Thread::FinishThread() : waiting for thread " + std::string(thread.FullName()) +
+                        " to finish."),
+              std::string::npos);
+}
+
+// Neither the misuse nor its release outcome may block. The log goes to
+// standard output here, where the fatal check's lines are read.
+TEST(Allegro5ThreadDeathTest, FinishingAThreadThatNeverStartedDoesNotWait)
+{
+    a5test::StartedAllegro();
+    Allegro5Thread thread("unstarted");
+    ASSERT_TRUE(thread.Create(ReturnNull, nullptr));
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(thread.FinishThread(), "running");
+    } else {
+        EXPECT_EQ(thread.FinishThread(), THREAD_NOT_VALID);
+    }
+}
+
+TEST(Allegro5ThreadDeathTest, CreatingWithoutAProcessFailsItsCheck)
+{
+    if (!vorpatest::kChecksAreFatal) {
+        GTEST_SKIP() << "a debug check";
+    }
+    a5test::StartedAllegro();
+    Allegro5Thread thread("no process");
+    VORPA_EXPECT_FATAL(thread.Create(nullptr, nullptr), "process_to_run");
+}
+
+// ------------------------------------------------------ condition variable
+
+class Allegro5ConditionVarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a5test::StartedAllegro();
+        ASSERT_TRUE(condition.Create());
+    }
+
+    LogCapture log;
+    Allegro5ConditionVar condition{"condition"};
+};
+
+TEST_F(Allegro5ConditionVarTest, CreateAgainReplacesThePair)
+{
+    EXPECT_TRUE(condition.Valid());
+    EXPECT_TRUE(condition.Create());
+    EXPECT_TRUE(condition.Valid());
+    condition.Destroy();
+    EXPECT_FALSE(condition.Valid());
+}
+
+TEST_F(Allegro5ConditionVarTest, TimedWaitsRunOutWithoutASignal)
+{
+    EXPECT_NE(condition.WaitForConditionUntil(0.0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(condition.WaitForConditionUntil(0.2), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    condition.LockSharedMutex();
+    EXPECT_NE(condition.WaitForConditionUntilLocked(0.05), 0);
+    condition.UnlockSharedMutex();
+}
+
+// The broadcaster takes the shared mutex before it broadcasts, so it cannot
+// broadcast before the waiter waits.
+TEST_F(Allegro5ConditionVarTest, ABroadcastWakesEveryWaiter)
+{
+    constexpr int kWaiters = 4;
+    std::atomic<int> waiting{0};
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    bool released = false; // under the shared mutex
+    for (int n = 0; n < kWaiters; ++n) {
+        waiters.emplace_back([&] {
+            condition.LockSharedMutex();
+            ++waiting;
+            int result = 0;
+            while (!released && result == 0) {
+                result = condition.WaitForConditionUntilLocked(10.0);
+            }
+            condition.UnlockSharedMutex();
+            if (result == 0) {
+                ++woken;
+            }
+        });
+    }
+    while (waiting.load() != kWaiters) {
+        std::this_thread::yield();
+    }
+    condition.LockSharedMutex();
+    released = true;
+    condition.UnlockSharedMutex();
+    condition.BroadcastCondition();
+    for (std::thread& waiter : waiters) {
+        waiter.join();
+    }
+    EXPECT_EQ(woken.load(), kWaiters);
+}
+
+TEST_F(Allegro5ConditionVarTest, ASignalWakesAPlainTimedWait)
+{
+    std::atomic<bool> done{false};
+    std::thread signaller([&] {
+        while (!done) {
+            condition.SignalCondition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_EQ(condition.WaitForConditionUntil(10.0), 0);
+    condition.WaitForCondition();
+    done = true;
+    signaller.join();
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
+#define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
+
+// The backend's event queue. Besides the core queue's sources it owns an
+// Allegro 5 queue for native sources; its event thread, the only reader of
+// that queue, converts each native event and pushes it into the core queue.
+// The thread ends on the close message sent on main_source.
+
+#include "Vorpa/EventQueue.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
+
+#include <allegro5/allegro.h>
+
+#include <memory>
+#include <string>
+
+enum EVENT_THREAD_MESSAGES { CLOSE_EVENT_THREAD = 0 };
+
+class Allegro5EventHandler : public VorpaEventHandler {
+public:
+    Allegro5EventHandler(std::string objname, bool delay_emitted_events);
+    ~Allegro5EventHandler() override;
+
+    // Needs the driver "Allegro5" (created here when missing). On failure
+    // logs one error line and leaves the queue as constructed.
+    bool Create() override;
+    // Closes the event thread by message and waits for it; never call it on
+    // the event thread itself.
+    void Destroy() override;
+    bool Valid() override;
+
+    // For registering native sources.
+    ALLEGRO_EVENT_QUEUE* AllegroQueue() const { return event_queue; }
+
+protected:
+    // Its Join sends the close message.
+    Allegro5Thread* EventThread() const { return event_thread.get(); }
+
+private:
+    friend void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
+
+    bool Running() const { return event_thread && event_thread->Running(); }
+    bool MakeNativeParts();
+    void LogCreateFailure();
+    void CloseEventThread();
+    void ReleaseNativeParts();
+    // True once the close message has come.
+    bool HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread);
+
+    ALLEGRO_EVENT_QUEUE* event_queue = nullptr;
+    ALLEGRO_EVENT_SOURCE main_source{};
+    std::unique_ptr<Allegro5Thread> event_thread;
+
+    bool main_source_ready = false;
+    std::unique_ptr<VorpaMutex> owned_mutex;
+    std::unique_ptr<Allegro5ConditionVar> owned_cond_var;
+};
+
+void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
+
+// The library's event for a native one: type number and time stamp kept,
+// the data of joystick, keyboard, mouse, timer, display and touch events
+// filled, the window taken from the running Allegro 5 system (through its
+// active-window entry, safe against its shutdown). The source stays null.
+VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native);
+
+#endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP

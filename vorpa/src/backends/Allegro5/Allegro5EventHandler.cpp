@@ -1,0 +1,261 @@
+#include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/InputHandler.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5System.hpp"
+
+Allegro5EventHandler::Allegro5EventHandler(std::string objname, bool delay_emitted_events)
+    : VorpaEventHandler("Allegro5EventHandler", std::move(objname), delay_emitted_events)
+{
+}
+
+Allegro5EventHandler::~Allegro5EventHandler()
+{
+    Allegro5EventHandler::Destroy();
+}
+
+bool Allegro5EventHandler::Create()
+{
+    // Made here when missing, in both configurations: the conversion asks it
+    // for windows.
+    Allegro5System* sys = GetAllegro5System();
+    VORPA_ASSERT(sys);
+    Destroy();
+    if (MakeNativeParts()) {
+        event_thread->Start();
+        return true;
+    }
+    LogCreateFailure();
+    Destroy();
+    return false;
+}
+
+// The first failure stops the sequence.
+bool Allegro5EventHandler::MakeNativeParts()
+{
+    al_init_user_event_source(&main_source);
+    main_source_ready = true;
+    event_queue = al_create_event_queue();
+    if (event_queue) {
+        al_register_event_source(event_queue, &main_source);
+    }
+    owned_mutex = std::make_unique<CXX11Mutex>("A5EH::mutex", true);
+    event_thread = std::make_unique<Allegro5Thread>("A5EH::event_thread");
+    SetOurThread(event_thread.get());
+    owned_cond_var = std::make_unique<Allegro5ConditionVar>("A5EH::cond_var");
+    if (!event_queue || !owned_mutex->Create(false, false)) {
+        return false;
+    }
+    mutex = owned_mutex.get();
+    if (!owned_cond_var->Create()) {
+        return false;
+    }
+    cond_var = owned_cond_var.get();
+    event_thread->SetStopMessage(&main_source, CLOSE_EVENT_THREAD);
+    return event_thread->Create(Allegro5EventThreadProcess, this);
+}
+
+void Allegro5EventHandler::LogCreateFailure()
+{
+    const char* reason = "Failed to create Allegro5EventThreadProcess thread.";
+    if (!event_queue) {
+        reason = "Failed to create event_queue.";
+    } else if (!owned_mutex->Valid()) {
+        reason = "Failed to create valid mutex.";
+    } else if (!owned_cond_var->Valid()) {
+        reason = "Failed to create valid condition variable.";
+    }
+    VorpaError() << "Allegro5EventHandler::Create : " << reason << std::endl;
+}
+
+void Allegro5EventHandler::Destroy()
+{
+    StopHandlingEvents();
+    if (event_thread) {
+        CloseEventThread();
+    }
+    ReleaseNativeParts();
+}
+
+void Allegro5EventHandler::CloseEventThread()
+{
+    const bool running = Running();
+    void* const self = this;
+    void* const thread = event_thread.get();
+    VorpaInfo() << StringPrintF(
+                       "Allegro5EventHandler::Destroy (this = %p) - on entrance : Running = %s , on VorpaThread %p",
+                       self, running ? "true" : "false", thread)
+                << std::endl;
+    if (running) {
+        VorpaInfo() << StringPrintF(
+                           "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
+                           thread)
+                    << std::endl;
+        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
+        event_thread->FinishThread();
+    }
+    event_thread.reset();
+    SetOurThread(nullptr);
+}
+
+void Allegro5EventHandler::ReleaseNativeParts()
+{
+    if (event_queue) {
+        al_unregister_event_source(event_queue, &main_source);
+        al_destroy_event_queue(event_queue);
+        event_queue = nullptr;
+    }
+    if (main_source_ready) {
+        al_destroy_user_event_source(&main_source);
+        main_source_ready = false;
+    }
+    mutex = nullptr;
+    owned_mutex.reset();
+    cond_var = nullptr;
+    owned_cond_var.reset();
+}
+
+bool Allegro5EventHandler::Valid()
+{
+    return event_queue && mutex && mutex->Valid() && cond_var && cond_var->Valid() && event_thread &&
+           event_thread->Valid();
+}
+
+bool Allegro5EventHandler::HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread)
+{
+    if (native.type == VORPA_EVENT_USER_START) {
+        if (native.user.source != &main_source) {
+            return false; // another source's message: not ours to read
+        }
+        if (native.user.data1 == CLOSE_EVENT_THREAD) {
+            VorpaInfo() << StringPrintF("Allegro5EventThreadProcess signaled to close thread %p.",
+                                        static_cast<void*>(thread))
+                        << std::endl;
+            return true;
+        }
+        VorpaWarn() << "Event not recognized by event thread process." << std::endl;
+        return false;
+    }
+    // Allegro's display connected and disconnected events carry the numbers
+    // of the library's animation events, and later Allegros may add kinds.
+    if (!AllegroEventHasVorpaMeaning(native.type)) {
+        return false;
+    }
+    VorpaEvent e = GetVorpaEvent(native);
+    e.source = this;
+    PushEvent(e, thread);
+    cond_var->BroadcastCondition();
+    return false;
+}
+
+void* Allegro5EventThreadProcess(VorpaThread* thread, void* data)
+{
+    auto* a5_event_handler = static_cast<Allegro5EventHandler*>(data);
+    VORPA_ASSERT(a5_event_handler);
+    VORPA_ASSERT(a5_event_handler->Valid());
+    VorpaInfo() << StringPrintF("Allegro5EventThreadProcess process starting on VorpaThread %p",
+                                static_cast<void*>(thread))
+                << std::endl;
+    bool stop_noted = false;
+    bool closed = false;
+    while (!closed) {
+        // Only the close message ends the loop: the owner still waits to
+        // send it. The request is noted once.
+        if (!stop_noted && thread->ShouldStop()) {
+            VorpaInfo() << "Allegro5EventThreadProcess : ShouldStop = TRUE" << std::endl;
+            stop_noted = true;
+        }
+        ALLEGRO_EVENT native;
+        al_wait_for_event(a5_event_handler->event_queue, &native);
+        closed = a5_event_handler->HandleNativeEvent(native, thread);
+    }
+    VorpaInfo() << StringPrintF("Allegro5EventThreadProcess process stopping on VorpaThread %p",
+                                static_cast<void*>(thread))
+                << std::endl;
+    return a5_event_handler;
+}
+
+// ------------------------------------------------------------ conversion
+
+namespace {
+
+VorpaGraphicsContext* WindowOfDisplay(Allegro5System* sys, ALLEGRO_DISPLAY* display)
+{
+    return sys ? sys->GetGraphicsContext(display) : nullptr;
+}
+
+void FillJoystick(VorpaEvent& e, const ALLEGRO_JOYSTICK_EVENT& native)
+{
+    e.joystick.nid = VorpaInputHandler::get_joystick_n(native.id);
+    e.joystick.id = e.joystick.nid >= 0 ? &joysticks[static_cast<std::size_t>(e.joystick.nid)] : nullptr;
+    e.joystick.stick = native.stick;
+    e.joystick.axis = native.axis;
+    e.joystick.button = native.button;
+    e.joystick.pos = native.pos;
+}
+
+void FillKeyboard(VorpaEvent& e, const ALLEGRO_KEYBOARD_EVENT& native)
+{
+    e.keyboard.keycode = VorpaKeyFromAllegro(native.keycode);
+    e.keyboard.unicode = native.unichar;
+    e.keyboard.modifiers = static_cast<std::int32_t>(native.modifiers);
+    e.keyboard.repeat = native.repeat;
+}
+
+void FillMouse(VorpaEvent& e, const ALLEGRO_MOUSE_EVENT& native)
+{
+    e.mouse = MOUSE_EVENT_DATA{native.x, native.y, native.z, native.w, native.dx, native.dy, native.dz, native.dw,
+                               native.button};
+}
+
+void FillDisplay(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native)
+{
+    e.display.x = native.x;
+    e.display.y = native.y;
+    e.display.width = native.width;
+    e.display.height = native.height;
+    e.display.orientation = native.orientation;
+}
+
+void FillTouch(VorpaEvent& e, const ALLEGRO_TOUCH_EVENT& native)
+{
+    e.touch = TOUCH_EVENT_DATA{native.id, native.x, native.y, native.dx, native.dy, native.primary};
+}
+
+bool Within(unsigned type, unsigned first, unsigned last)
+{
+    return type >= first && type <= last;
+}
+
+} // namespace
+
+VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
+{
+    Allegro5System* sys = Allegro5System::Current();
+    VorpaEvent e;
+    e.type = static_cast<std::int32_t>(native.type);
+    e.timestamp = native.any.timestamp;
+    e.window = sys ? sys->GetActiveWindow() : nullptr;
+    const unsigned type = native.type;
+    if (Within(type, ALLEGRO_EVENT_JOYSTICK_AXIS, ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)) {
+        FillJoystick(e, native.joystick);
+    } else if (Within(type, ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP)) {
+        e.window = WindowOfDisplay(sys, native.keyboard.display);
+        FillKeyboard(e, native.keyboard);
+    } else if (Within(type, ALLEGRO_EVENT_MOUSE_AXES, ALLEGRO_EVENT_MOUSE_WARPED)) {
+        e.window = WindowOfDisplay(sys, native.mouse.display);
+        FillMouse(e, native.mouse);
+    } else if (type == ALLEGRO_EVENT_TIMER) {
+        e.timer = TIMER_EVENT_DATA(nullptr, native.any.source, native.timer.count);
+    } else if (Within(type, ALLEGRO_EVENT_DISPLAY_EXPOSE, ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING)) {
+        e.window = WindowOfDisplay(sys, native.display.source);
+        FillDisplay(e, native.display);
+    } else if (Within(type, ALLEGRO_EVENT_TOUCH_BEGIN, ALLEGRO_EVENT_TOUCH_CANCEL)) {
+        e.window = WindowOfDisplay(sys, native.touch.display);
+        FillTouch(e, native.touch);
+    }
+    return e;
+}

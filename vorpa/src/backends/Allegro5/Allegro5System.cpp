@@ -1,0 +1,256 @@
+#include "Vorpa/backends/Allegro5/Allegro5System.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/Mutexes.hpp"
+#include "Vorpa/StringWork.hpp"
+#include "Vorpa/VorpaLibrary.hpp"
+#include "Vorpa/WindowManager.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Timer.hpp"
+
+#include <allegro5/allegro_acodec.h>
+#include <allegro5/allegro_audio.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const char* const kDriverName = "Allegro5";
+
+// The system the exit handler shuts down: set while one exists.
+std::atomic<Allegro5System*> live_system{nullptr};
+
+bool Logged(bool result, VorpaLogGuard (*level)(), const char* failure)
+{
+    if (!result) {
+        level() << failure << std::endl;
+    }
+    return result;
+}
+
+// Allegro's X11 touch driver reads the X connection without checking it:
+// with no display to connect to, installing it crashes the process.
+bool XDisplayNamed()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+// The classes of the windows, devices, clipboard and files are not part of
+// this backend yet; their factories make nothing, and say so.
+std::nullptr_t NotMadeYet(const char* factory)
+{
+    VorpaError() << factory << " : nothing to make yet in the Allegro 5 backend." << std::endl;
+    return nullptr;
+}
+
+} // namespace
+
+int ALLEGRO5_REGISTERED = Allegro5System::RegisterSystem();
+
+// ------------------------------------------------------------------ life
+
+Allegro5System::Allegro5System()
+    : VorpaSystem("Allegro5System", "A5SYS")
+{
+    live_system = this;
+}
+
+Allegro5System::~Allegro5System()
+{
+    Allegro5System::Shutdown();
+    Allegro5System* self = this;
+    live_system.compare_exchange_strong(self, nullptr);
+    Vorpa::VorpaLibrary::ForgetSystem(this);
+}
+
+void Allegro5System::Shutdown()
+{
+    VorpaSystem::Shutdown();
+    al_uninstall_system();
+}
+
+void Allegro5System::ShutdownAtExit()
+{
+    if (Allegro5System* sys = live_system.load()) {
+        sys->Shutdown();
+    }
+}
+
+Allegro5System* Allegro5System::Current()
+{
+    return live_system.load();
+}
+
+VorpaSystem* Allegro5System::CreateAllegro5System()
+{
+    return new Allegro5System();
+}
+
+int Allegro5System::RegisterSystem()
+{
+    return Vorpa::VorpaLibrary::RegisterSystemCreator(kDriverName, CreateAllegro5System);
+}
+
+Allegro5System* GetAllegro5System()
+{
+    // The library forgets its registrations when it shuts down.
+    if (!Vorpa::VorpaLibrary::HasSystemCreator(kDriverName)) {
+        Allegro5System::RegisterSystem();
+    }
+    return dynamic_cast<Allegro5System*>(Vorpa::VorpaLibrary::System(kDriverName));
+}
+
+void Allegro5System::Rest(double seconds)
+{
+    al_rest(seconds);
+}
+
+double Allegro5System::GetProgramTime()
+{
+    return al_get_time();
+}
+
+VorpaGraphicsContext* Allegro5System::GetGraphicsContext(ALLEGRO_DISPLAY*)
+{
+    return nullptr;
+}
+
+// ------------------------------------------------------- start-up hooks
+
+bool Allegro5System::PrivateInitializeSystem()
+{
+    // With Allegro's exit-time uninstall; ours runs before it (see header).
+    if (!Logged(al_install_system(ALLEGRO_VERSION_INT, std::atexit), VorpaCritical, "Allegro failed to initialize.")) {
+        return false;
+    }
+    al_register_assert_handler(VorpaAssertHandler);
+    static const int exit_handler = std::atexit(ShutdownAtExit);
+    static_cast<void>(exit_handler);
+    return true;
+}
+
+bool Allegro5System::PrivateInitializeImages()
+{
+    return Logged(al_init_image_addon(), VorpaError, "Allegro failed to initialize image addon.");
+}
+
+bool Allegro5System::PrivateInitializeFonts()
+{
+    al_init_font_addon();
+    return true;
+}
+
+bool Allegro5System::PrivateInitializeTTFFonts()
+{
+    return Logged(al_init_ttf_addon(), VorpaError, "Allegro failed to initialize ttf font addon.");
+}
+
+bool Allegro5System::PrivateInitializeAudio()
+{
+    const bool audio = al_install_audio() && al_init_acodec_addon();
+    return Logged(audio, VorpaError, "Allegro failed to initialize audio addon.");
+}
+
+bool Allegro5System::PrivateInitializeShaders()
+{
+    return true;
+}
+
+bool Allegro5System::PrivateInitializePrimitives()
+{
+    return Logged(al_init_primitives_addon(), VorpaError, "Allegro 5 failed to initialize primitives addon.");
+}
+
+bool Allegro5System::PrivateInstallKeyboard()
+{
+    return Logged(al_install_keyboard(), VorpaError, "Allegro 5 failed to install keyboard.");
+}
+
+bool Allegro5System::PrivateInstallMouse()
+{
+    return Logged(al_install_mouse(), VorpaError, "Allegro 5 failed to install mouse.");
+}
+
+bool Allegro5System::PrivateInstallJoystick()
+{
+    return Logged(al_install_joystick(), VorpaError, "Allegro 5 failed to install joystick.");
+}
+
+bool Allegro5System::PrivateInstallTouch()
+{
+    return Logged(XDisplayNamed() && al_install_touch_input(), VorpaError, "Allegro 5 failed to install touch.");
+}
+
+// -------------------------------------------------------------- factories
+
+VorpaInputHandler* Allegro5System::PrivateCreateInputHandler(std::string)
+{
+    return NotMadeYet("Allegro5System::PrivateCreateInputHandler");
+}
+
+VorpaEventHandler* Allegro5System::PrivateCreateEventHandler(std::string objname, bool delay_emitted_events)
+{
+    auto queue = std::make_unique<Allegro5EventHandler>(std::move(objname), delay_emitted_events);
+    return queue->Create() ? queue.release() : nullptr;
+}
+
+VorpaTimer* Allegro5System::PrivateCreateTimer(std::string objname)
+{
+    return new Allegro5Timer(std::move(objname));
+}
+
+VorpaGraphicsContext* Allegro5System::PrivateCreateGraphicsContext(std::string objname, int width, int height,
+                                                                   int flags)
+{
+    VorpaWindowManager* manager = GetWindowManager();
+    return manager ? manager->CreateWindow(std::move(objname), width, height, flags) : nullptr;
+}
+
+VorpaThread* Allegro5System::PrivateCreateThread(std::string objname, VORPA_THREAD_PROCESS process, void* data)
+{
+    auto thread = std::make_unique<Allegro5Thread>(std::move(objname));
+    if (process && !thread->Create(process, data)) {
+        thread.reset();
+        throw VorpaException("Failed to create an Allegro 5 thread.");
+    }
+    return thread.release();
+}
+
+VorpaMutex* Allegro5System::PrivateCreateMutex(std::string objname, bool recursive, bool timed)
+{
+    auto mutex = std::make_unique<CXX11Mutex>(std::move(objname), true);
+    if (!mutex->Create(recursive, timed)) {
+        mutex.reset();
+        throw VorpaException(StringPrintF("Failed to create %sAllegro 5 mutex", recursive ? "recursive " : ""));
+    }
+    return mutex.release();
+}
+
+VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string)
+{
+    return NotMadeYet("Allegro5System::PrivateCreateClipboard");
+}
+
+VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
+{
+    return NotMadeYet("Allegro5System::PrivateCreateWindowManager");
+}
+
+FileSystem* Allegro5System::PrivateCreateFileSystem()
+{
+    return NotMadeYet("Allegro5System::PrivateCreateFileSystem");
+}
+
+ResourceLibrary* Allegro5System::PrivateCreateResourceLibrary()
+{
+    return NotMadeYet("Allegro5System::PrivateCreateResourceLibrary");
+}

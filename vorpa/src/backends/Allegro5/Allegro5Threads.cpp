@@ -1,0 +1,335 @@
+#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
+
+#include "Vorpa/Events.hpp"
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/StringWork.hpp"
+
+void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1)
+{
+    ALLEGRO_EVENT message{};
+    message.user.type = VORPA_EVENT_USER_START;
+    message.user.data1 = data1;
+    al_emit_user_event(source, &message, nullptr);
+}
+
+namespace {
+
+void* ProcessAddress(VORPA_THREAD_PROCESS process)
+{
+    return reinterpret_cast<void*>(process);
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the thread
+
+void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument)
+{
+    VORPA_ASSERT(allegro_thread);
+    VORPA_ASSERT(argument);
+    auto* thread = static_cast<Allegro5Thread*>(argument);
+    if (thread->discarded) {
+        return nullptr;
+    }
+    const VORPA_THREAD_PROCESS thread_process = thread->Process();
+    VORPA_ASSERT(thread_process);
+
+    VorpaInfo() << StringPrintF("A5ThreadWrapperProcess : Starting process %p on %s.", ProcessAddress(thread_process),
+                                thread->FullName())
+                << std::endl;
+    thread->MarkRunning();
+    void* const result = thread_process(thread, thread->Data());
+    thread->MarkComplete();
+    VorpaInfo() << StringPrintF("A5ThreadWrapperProcess : Finished process %p on %s.", ProcessAddress(thread_process),
+                                thread->FullName())
+                << std::endl;
+    EmitBackendMessage(thread->finish_event_source.get(), reinterpret_cast<std::intptr_t>(result));
+    return result;
+}
+
+void Allegro5Thread::UserEventSourceDeleter::operator()(ALLEGRO_EVENT_SOURCE* source) const
+{
+    al_destroy_user_event_source(source);
+    delete source;
+}
+
+Allegro5Thread::Allegro5Thread(std::string objname)
+    : VorpaThread("Allegro5Thread", std::move(objname))
+{
+}
+
+Allegro5Thread::~Allegro5Thread()
+{
+    Allegro5Thread::Destroy();
+}
+
+bool Allegro5Thread::Create(VORPA_THREAD_PROCESS process_to_run, void* data_for_process)
+{
+    Destroy();
+    VORPA_ASSERT(process_to_run);
+    process = process_to_run;
+    data = data_for_process;
+    // A new native thread has not run yet: nothing of an earlier run counts.
+    running = false;
+    complete = false;
+    native_started = false;
+    discarded = false;
+    finish_taken = false;
+    finish_result = nullptr;
+
+    finish_event_source.reset(new ALLEGRO_EVENT_SOURCE{});
+    al_init_user_event_source(finish_event_source.get());
+    a5thread = al_create_thread(A5ThreadWrapperProcess, this);
+    finish_queue = al_create_event_queue();
+    if (!a5thread) {
+        throw VorpaException("Allegro5Thread::Create - failed to create a5thread.");
+    }
+    if (!finish_queue) {
+        throw VorpaException("Allegro5Thread::Create - failed to create finish_queue.");
+    }
+    al_register_event_source(finish_queue, finish_event_source.get());
+    return true;
+}
+
+void Allegro5Thread::Destroy()
+{
+    if (Running()) {
+        Join();
+    }
+    if (a5thread) {
+        DiscardIfNeverStarted();
+        al_destroy_thread(a5thread);
+        a5thread = nullptr;
+    }
+    if (finish_queue) {
+        al_unregister_event_source(finish_queue, finish_event_source.get());
+        al_destroy_event_queue(finish_queue);
+        finish_queue = nullptr;
+    }
+    finish_event_source.reset();
+}
+
+// Allegro 5.2 destroys a never-started thread's mutex before its native
+// thread has left the wait for the start, which may still lock it. Started
+// as a discarded run, the native thread returns at once, and Allegro joins
+// it before it destroys anything.
+void Allegro5Thread::DiscardIfNeverStarted()
+{
+    if (native_started) {
+        return;
+    }
+    discarded = true;
+    native_started = true;
+    al_start_thread(a5thread);
+}
+
+void Allegro5Thread::Start()
+{
+    VORPA_ASSERT(a5thread);
+    if (!a5thread) {
+        return;
+    }
+    if (Running()) {
+        VorpaWarn() << "Allegro5Thread::Start() : Already running!" << std::endl;
+        return;
+    }
+    // A native thread runs its process once; a finished one would never
+    // report that it runs again.
+    if (native_started) {
+        VorpaWarn() << "Allegro5Thread::Start() : Already ran; Create starts a new run." << std::endl;
+        return;
+    }
+    VorpaInfo() << "Allegro5Thread::Start() : Starting thread." << std::endl;
+    complete = false;
+    native_started = true;
+    al_start_thread(a5thread);
+    WaitUntilRunningOrComplete();
+}
+
+// A process may return before this thread looks: complete ends the wait too.
+void Allegro5Thread::WaitUntilRunningOrComplete()
+{
+    std::unique_lock<std::mutex> lock(run_guard);
+    run_changed.wait(lock, [this] { return running || complete; });
+}
+
+// Both flags at once: read one after the other, a process that ends in
+// between would look as if it had never run.
+bool Allegro5Thread::RunStarted()
+{
+    std::lock_guard<std::mutex> lock(run_guard);
+    return running || complete;
+}
+
+void Allegro5Thread::MarkRunning()
+{
+    {
+        std::lock_guard<std::mutex> lock(run_guard);
+        running = true;
+    }
+    run_changed.notify_all();
+}
+
+void Allegro5Thread::MarkComplete()
+{
+    {
+        std::lock_guard<std::mutex> lock(run_guard);
+        running = false;
+        complete = true;
+    }
+    run_changed.notify_all();
+}
+
+void Allegro5Thread::SetStopMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t message)
+{
+    stop_source = source;
+    stop_message = message;
+}
+
+void Allegro5Thread::SignalToStop()
+{
+    if (!a5thread || Complete() || !Running()) {
+        return;
+    }
+    al_set_thread_should_stop(a5thread);
+    if (stop_source) {
+        EmitBackendMessage(stop_source, stop_message);
+    }
+}
+
+void* Allegro5Thread::Join()
+{
+    SignalToStop();
+    return FinishThread();
+}
+
+// Called by the owner only, so the taken flag needs no lock.
+void* Allegro5Thread::FinishThread()
+{
+    if (!a5thread) {
+        return THREAD_NOT_VALID;
+    }
+    if (finish_taken) {
+        return finish_result;
+    }
+    if (!RunStarted()) {
+        VORPA_ASSERT(running);
+        return THREAD_NOT_VALID; // never started: no finish event will come
+    }
+    VorpaInfo() << StringPrintF("Allegro5Thread::FinishThread() : waiting for thread %s to finish.", FullName())
+                << std::endl;
+    ALLEGRO_EVENT finish_event{};
+    al_wait_for_event(finish_queue, &finish_event);
+    VORPA_ASSERT(finish_event.type == VORPA_EVENT_USER_START);
+    VORPA_ASSERT(finish_event.user.source == finish_event_source.get());
+    finish_taken = true;
+    finish_result = reinterpret_cast<void*>(finish_event.user.data1);
+    return finish_result;
+}
+
+bool Allegro5Thread::ShouldStop()
+{
+    VORPA_ASSERT(a5thread);
+    return a5thread && al_get_thread_should_stop(a5thread);
+}
+
+// ---------------------------------------------------- condition variable
+
+Allegro5ConditionVar::Allegro5ConditionVar(std::string objname)
+    : VorpaConditionVar("Allegro5ConditionVar", std::move(objname))
+{
+}
+
+Allegro5ConditionVar::~Allegro5ConditionVar()
+{
+    Allegro5ConditionVar::Destroy();
+}
+
+bool Allegro5ConditionVar::Create()
+{
+    Destroy();
+    mutex = al_create_mutex();
+    cond = al_create_cond();
+    if (Valid()) {
+        return true;
+    }
+    if (!mutex) {
+        VorpaError() << "Failed to create allegro 5 mutex." << std::endl;
+    }
+    if (!cond) {
+        VorpaError() << "Failed to create allegro 5 condition variable." << std::endl;
+    }
+    Destroy();
+    return false;
+}
+
+void Allegro5ConditionVar::Destroy()
+{
+    if (mutex) {
+        al_destroy_mutex(mutex);
+        mutex = nullptr;
+    }
+    if (cond) {
+        al_destroy_cond(cond);
+        cond = nullptr;
+    }
+}
+
+void Allegro5ConditionVar::WaitForCondition()
+{
+    VORPA_ASSERT(Valid());
+    al_lock_mutex(mutex);
+    WaitForConditionLocked();
+    al_unlock_mutex(mutex);
+}
+
+int Allegro5ConditionVar::WaitForConditionUntil(double wait_time)
+{
+    VORPA_ASSERT(Valid());
+    // The time runs from the call, not from getting the mutex.
+    ALLEGRO_TIMEOUT timeout;
+    al_init_timeout(&timeout, wait_time);
+    al_lock_mutex(mutex);
+    const int result = al_wait_cond_until(cond, mutex, &timeout);
+    al_unlock_mutex(mutex);
+    return result;
+}
+
+void Allegro5ConditionVar::WaitForConditionLocked()
+{
+    VORPA_ASSERT(Valid());
+    al_wait_cond(cond, mutex);
+}
+
+int Allegro5ConditionVar::WaitForConditionUntilLocked(double wait_time)
+{
+    VORPA_ASSERT(Valid());
+    ALLEGRO_TIMEOUT timeout;
+    al_init_timeout(&timeout, wait_time);
+    return al_wait_cond_until(cond, mutex, &timeout);
+}
+
+void Allegro5ConditionVar::SignalCondition()
+{
+    VORPA_ASSERT(cond);
+    al_signal_cond(cond);
+}
+
+void Allegro5ConditionVar::BroadcastCondition()
+{
+    VORPA_ASSERT(cond);
+    al_broadcast_cond(cond);
+}
+
+void Allegro5ConditionVar::LockSharedMutex()
+{
+    VORPA_ASSERT(mutex);
+    al_lock_mutex(mutex);
+}
+
+void Allegro5ConditionVar::UnlockSharedMutex()
+{
+    VORPA_ASSERT(mutex);
+    al_unlock_mutex(mutex);
+}
