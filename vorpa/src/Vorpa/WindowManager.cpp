@@ -80,6 +80,7 @@ VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int 
     ++window_count;
     active_window = window;
     UnLockWindows(VORPA__FUNC);
+    PrivateWindowFiled(window);
 
     VORPA_ASSERT(parent_system);
     if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {
