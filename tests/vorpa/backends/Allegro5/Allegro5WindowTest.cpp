@@ -5,6 +5,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
 #include "VorpaTest.hpp"
+#include "WindowContract.hpp"
 
 #include "Vorpa/ObjectRegistry.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
@@ -35,6 +36,8 @@ class ProbedManager : public Allegro5WindowManager {
 public:
     using Allegro5WindowManager::Allegro5WindowManager;
     using Allegro5WindowManager::GetVorpaDisplayEvent;
+    using Allegro5WindowManager::SwitchIn;
+    using Allegro5WindowManager::SwitchOut;
 
     std::size_t MapSize() const { return window_map.size(); }
     VorpaThread* Thread() const { return manager_thread; }
@@ -306,4 +309,30 @@ TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
     window->FreeFont(font);
 }
 
+// The contract's windows run in a scratch folder with the default font file,
+// which each test's manager shares.
+struct Allegro5Windows {
+    static std::unique_ptr<VorpaWindowManager> MakeManager()
+    {
+        static a5test::InScratchFolder folder{"contract"};
+        static const bool copied = std::filesystem::copy_file(a5test::kDejaVuSans, "Verdana.ttf");
+        (void)copied;
+        return std::make_unique<ProbedManager>(a5test::StartedGraphics(), "A5WindowManager");
+    }
+
+    static const char* FontFile() { return a5test::kDejaVuSans; }
+
+    static void SwitchIn(VorpaWindowManager& manager, VorpaGraphicsContext* window)
+    {
+        dynamic_cast<ProbedManager&>(manager).SwitchIn(window);
+    }
+
+    static void SwitchOut(VorpaWindowManager& manager, VorpaGraphicsContext* window)
+    {
+        dynamic_cast<ProbedManager&>(manager).SwitchOut(window);
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Allegro5, WindowContract, Allegro5Windows);
