@@ -99,6 +99,21 @@ TEST_F(Allegro5WindowTest, NewWindowIsFiledActiveAndDrawsToItsBackBuffer)
     EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
 }
 
+// Direct3D does not exist here: the flag is refused, not handed to Allegro.
+TEST_F(Allegro5WindowTest, Direct3DIsRefusedWithALine)
+{
+    LogCapture log;
+    VorpaGraphicsContext* window = manager->CreateWindow("direct3d", 64, 48, VORPA_WINDOWED | VORPA_DIRECT3D);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Valid());
+    EXPECT_NE(log.Text().find("Allegro5GraphicsContext::Create - VORPA_DIRECT3D has no meaning on this platform;"
+                              " the window is made without it."),
+              std::string::npos);
+    EXPECT_EQ(al_get_display_flags(dynamic_cast<Allegro5GraphicsContext*>(window)->AllegroDisplay()) &
+                  VORPA_DIRECT3D,
+              0);
+}
+
 TEST_F(Allegro5WindowTest, DefaultFontIsTheWindowsTrueTypeFont)
 {
     Allegro5GraphicsContext* window = NewWindow("font");
