@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 // The window manager is the only user of the free event numbers, so these are
 // 1024, 1025 and 1026, in this order.
@@ -66,23 +67,27 @@ bool Allegro5WindowManager::Create()
     window_queue = al_create_event_queue();
     response_queue = al_create_event_queue();
     if (window_queue == nullptr || response_queue == nullptr) {
+        ReleaseQueues();
         throw VorpaException("Allegro5WindowManager::Create - Failed to create allegro event queue.");
     }
     al_register_event_source(window_queue, &window_event_source);
     al_register_event_source(response_queue, &response_event_source);
 
-    manager_mutex = new CXX11Mutex("A5WM::manager_mutex", true);
-    auto* const thread = new Allegro5Thread("A5WM::manager_thread");
-    manager_thread = thread;
-    if (!manager_mutex->Create(true, false)) {
+    auto mutex = std::make_unique<CXX11Mutex>("A5WM::manager_mutex", true);
+    auto thread = std::make_unique<Allegro5Thread>("A5WM::manager_thread");
+    if (!mutex->Create(true, false)) {
+        ReleaseQueues();
         throw VorpaException("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager mutex.");
     }
     if (!thread->Create(A5WindowManagerProcess, this)) {
+        ReleaseQueues();
         throw VorpaException("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager thread.");
     }
+    manager_mutex = mutex.release();
+    manager_thread = thread.get();
     live_manager = this;
-    thread->Start();
-    return window_queue != nullptr && manager_mutex->Valid() && thread->Running();
+    thread.release()->Start();
+    return window_queue != nullptr && manager_mutex->Valid() && manager_thread->Running();
 }
 
 void Allegro5WindowManager::Destroy()
