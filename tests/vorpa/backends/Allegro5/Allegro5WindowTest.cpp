@@ -76,6 +76,10 @@ protected:
 
     a5test::InScratchFolder folder{"window"};
     Allegro5System* sys = nullptr;
+    // Declared before the manager: its thread may still emit to them until
+    // TearDown has ended it.
+    EventRecorder heard;
+    EventRecorder heard_too;
     std::unique_ptr<ProbedManager> manager;
 };
 
@@ -143,7 +147,6 @@ TEST_F(Allegro5WindowTest, CreatingAgainReplacesTheDisplay)
     Allegro5GraphicsContext* window = NewWindow("again");
     VorpaImage* old_image = window->CreateImage(4, 4, VIDEO_IMAGE, "old");
     const VORPA_ID old_id = old_image->GetVorpaId();
-    EventRecorder heard;
     heard.ListenTo(window);
     ASSERT_TRUE(window->Create(200, 100, VORPA_WINDOWED));
     EXPECT_EQ(heard.Types(), (std::vector<int>{VORPA_EVENT_DISPLAY_DESTROY, VORPA_EVENT_DISPLAY_CREATE}));
@@ -155,8 +158,8 @@ TEST_F(Allegro5WindowTest, CreatingAgainReplacesTheDisplay)
 TEST_F(Allegro5WindowTest, DestroyingAWindowRunsTheCloseHandshake)
 {
     Allegro5GraphicsContext* window = NewWindow("closing");
-    EventRecorder from_manager;
-    EventRecorder from_window;
+    EventRecorder& from_manager = heard;
+    EventRecorder& from_window = heard_too;
     from_manager.ListenTo(manager.get());
     from_window.ListenTo(window);
     LogCapture log;
@@ -194,7 +197,6 @@ TEST_F(Allegro5WindowTest, FocusMovesBetweenTwoWindows)
 {
     Allegro5GraphicsContext* first = NewWindow("first");
     Allegro5GraphicsContext* second = NewWindow("second");
-    EventRecorder heard;
     heard.ListenTo(first);
     heard.ListenTo(second);
 
@@ -227,7 +229,6 @@ TEST_F(Allegro5WindowTest, FocusForAnUnknownIdFilesNothing)
 TEST_F(Allegro5WindowTest, CloseRequestOfAnotherClientArrivesAsDisplayClose)
 {
     Allegro5GraphicsContext* window = NewWindow("asked");
-    EventRecorder heard;
     heard.ListenTo(window);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
