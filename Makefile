@@ -64,7 +64,8 @@ run: release
 	fi
 
 bench: release
-	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; $$b; done
+	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; \
+	  case $$b in *_display_benchmark) xvfb-run -a -s "-screen 0 1280x1024x24" $$b;; *) $$b;; esac; done
 
 fuzz-deps:
 	@./scripts/install-deps.sh fuzz

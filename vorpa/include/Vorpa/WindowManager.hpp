@@ -42,6 +42,9 @@ protected:
     // VORPA_DISPLAY_FLAGS.
     virtual VorpaGraphicsContext* PrivateCreateWindow(std::string objname, int width, int height, int flags) = 0;
     virtual int PrivateGiveWindowFocus(int window_eid) = 0;
+    // After a new window is filed and active, before the system queue
+    // listens to it: from here on a focus change for it finds it filed.
+    virtual void PrivateWindowFiled(VorpaGraphicsContext*) {}
 
 public:
     // The new window becomes the active one and the system queue listens to

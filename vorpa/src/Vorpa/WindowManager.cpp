@@ -67,6 +67,7 @@ VorpaGraphicsContext* VorpaWindowManager::CreateWindow(std::string objname, int 
         ++window_count;
         active_window = window;
     }
+    PrivateWindowFiled(window);
 
     VORPA_ASSERT(parent_system);
     if (VorpaEventHandler* queue = SystemQueueOf(parent_system)) {

@@ -9,6 +9,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Timer.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -242,7 +243,7 @@ VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string)
 
 VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
 {
-    return NotMadeYet("Allegro5System::PrivateCreateWindowManager");
+    return new Allegro5WindowManager(this, "A5WindowManager");
 }
 
 FileSystem* Allegro5System::PrivateCreateFileSystem()

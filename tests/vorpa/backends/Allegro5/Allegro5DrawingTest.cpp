@@ -1,0 +1,193 @@
+// Pixels drawn by the Allegro 5 window, read back from the target bitmap:
+// memory bitmaps without a display, video bitmaps too with one.
+
+#include "Allegro5TestSupport.hpp"
+#include "Allegro5WindowSupport.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using a5test::PixelOf;
+using a5test::Rgba;
+
+namespace {
+
+const VorpaColor kWhite(255, 255, 255, 255);
+const VorpaColor kRed(255, 0, 0, 255);
+const VorpaColor kGreen(0, 255, 0, 255);
+const VorpaColor kBlue(0, 0, 255, 255);
+const VorpaColor kNothing(0, 0, 0, 0);
+const Rgba kClear{0, 0, 0, 0};
+
+class Allegro5DrawingTest : public ::testing::TestWithParam<IMAGE_TYPE> {
+protected:
+    void SetUp() override
+    {
+        Allegro5System* sys = a5test::StartedGraphics();
+#ifdef A5_WITH_DISPLAY
+        manager = std::make_unique<Allegro5WindowManager>(sys, "A5WindowManager");
+        window = manager->CreateWindow("drawing", 64, 64, VORPA_WINDOWED);
+#else
+        (void)sys;
+        headless = std::make_unique<Allegro5GraphicsContext>("drawing", 0, 0, 0);
+        window = headless.get();
+#endif
+        ASSERT_TRUE(target.Allocate(32, 32, GetParam()));
+        window->SetDrawingTarget(&target);
+        window->Clear(kNothing);
+    }
+
+    void TearDown() override
+    {
+#ifdef A5_WITH_DISPLAY
+        window->DrawToBackBuffer();
+#endif
+    }
+
+    // Lit pixels: any channel above zero.
+    bool Lit(int x, int y) { return !(PixelOf(&target, x, y) == kClear); }
+
+    bool NothingLit()
+    {
+        for (int y = 0; y < target.H(); ++y) {
+            for (int x = 0; x < target.W(); ++x) {
+                if (Lit(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    int LeftmostLit()
+    {
+        for (int x = 0; x < target.W(); ++x) {
+            for (int y = 0; y < target.H(); ++y) {
+                if (Lit(x, y)) {
+                    return x;
+                }
+            }
+        }
+        return -1;
+    }
+
+    std::unique_ptr<Allegro5WindowManager> manager;
+    std::unique_ptr<Allegro5GraphicsContext> headless;
+    VorpaGraphicsContext* window = nullptr;
+    Allegro5Image target{"target"};
+};
+
+TEST_P(Allegro5DrawingTest, FilledRectangleCoversExactlyItsPixels)
+{
+    window->DrawFilledRectangle(2, 3, 10, 10, kWhite);
+    EXPECT_TRUE(Lit(2, 3));
+    EXPECT_TRUE(Lit(11, 12));
+    EXPECT_FALSE(Lit(1, 3));
+    EXPECT_FALSE(Lit(2, 2));
+    EXPECT_FALSE(Lit(12, 12));
+    EXPECT_FALSE(Lit(11, 13));
+}
+
+TEST_P(Allegro5DrawingTest, LinesAndOutlinesLieOnPixelCentres)
+{
+    window->DrawLine(0, 5, 20, 5, kWhite);
+    EXPECT_TRUE(Lit(10, 5));
+    EXPECT_FALSE(Lit(10, 4));
+    EXPECT_FALSE(Lit(10, 6));
+    window->Clear(kNothing);
+    window->DrawRectangle(0, 0, 10, 10, 1, kWhite);
+    EXPECT_TRUE(Lit(0, 5));
+    EXPECT_TRUE(Lit(5, 0));
+    EXPECT_FALSE(Lit(1, 5));
+    EXPECT_FALSE(Lit(5, 5));
+}
+
+TEST_P(Allegro5DrawingTest, NegativeRadiiDrawNothing)
+{
+    const std::vector<std::function<void()>> shapes = {
+        [&] { window->DrawCircle(10, 10, -1, 1, kWhite); },
+        [&] { window->DrawFilledCircle(10, 10, -1, kWhite); },
+        [&] { window->DrawEllipse(10, 10, -1, 4, 1, kWhite); },
+        [&] { window->DrawFilledEllipse(10, 10, 4, -1, kWhite); },
+    };
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        shapes[i]();
+        EXPECT_TRUE(NothingLit()) << "shape " << i;
+    }
+    window->DrawFilledCircle(10, 10, 3, kWhite);
+    EXPECT_TRUE(Lit(10, 10));
+}
+
+TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
+{
+    const Rectangle area(0, 0, 16, 16);
+    window->DrawShadedRectangle(&area, kRed, kGreen, kBlue, kWhite);
+    const Rgba tl = PixelOf(&target, 0, 0);
+    const Rgba tr = PixelOf(&target, 15, 0);
+    const Rgba br = PixelOf(&target, 15, 15);
+    const Rgba bl = PixelOf(&target, 0, 15);
+    EXPECT_GT(tl.r, 200);
+    EXPECT_LT(tl.g, 60);
+    EXPECT_GT(tr.g, 200);
+    EXPECT_LT(tr.r, 60);
+    EXPECT_GT(br.b, 200);
+    EXPECT_LT(br.g, 60);
+    EXPECT_GT(bl.r, 200);
+    EXPECT_GT(bl.g, 200);
+    EXPECT_GT(bl.b, 200);
+    EXPECT_FALSE(Lit(16, 16));
+}
+
+TEST_P(Allegro5DrawingTest, CentredTextMovesLeftByHalfItsWidthTruncated)
+{
+    Allegro5Font font(al_create_builtin_font(), "Nemo");
+    const std::string text = "abc";
+    window->DrawTextString(&font, text, 0.0f, 0.0f, kWhite, HALIGN_LEFT, VALIGN_TOP);
+    const int left_aligned = LeftmostLit();
+    ASSERT_GE(left_aligned, 0);
+    window->Clear(kNothing);
+    window->DrawTextString(&font, text, 20.0f, 10.0f, kWhite, HALIGN_CENTER, VALIGN_CENTER);
+    EXPECT_EQ(LeftmostLit(), 20 - font.Width(text) / 2 + left_aligned);
+}
+
+TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)
+{
+    Allegro5Image source("source");
+    ASSERT_TRUE(source.Allocate(8, 8, GetParam()));
+    window->SetDrawingTarget(&source);
+    window->Clear(kWhite);
+    window->SetDrawingTarget(&target);
+    std::unique_ptr<VorpaImage> part(source.CreateSubBitmap(2, 2, 4, 4, "part"));
+    ASSERT_TRUE(part && part->Valid());
+    window->DrawTinted(part.get(), 1, 1, kRed);
+    EXPECT_EQ(PixelOf(&target, 1, 1), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(PixelOf(&target, 4, 4), (Rgba{255, 0, 0, 255}));
+    EXPECT_FALSE(Lit(5, 5));
+    EXPECT_FALSE(Lit(0, 0));
+}
+
+// A pixel stored premultiplied comes back as stored, not multiplied again.
+TEST_P(Allegro5DrawingTest, PixelReadBackKeepsItsStoredChannels)
+{
+    const VorpaColor translucent(255, 0, 0, 128);
+    window->PutPixel(1, 1, translucent);
+    const VorpaColor read = target.GetPixel(1, 1);
+    EXPECT_EQ(read.r, translucent.r);
+    EXPECT_EQ(read.a, 128);
+    EXPECT_EQ(PixelOf(&target, 1, 1).r, read.r);
+}
+
+#ifdef A5_WITH_DISPLAY
+INSTANTIATE_TEST_SUITE_P(MemoryAndVideo, Allegro5DrawingTest, ::testing::Values(MEMORY_IMAGE, VIDEO_IMAGE));
+#else
+INSTANTIATE_TEST_SUITE_P(Memory, Allegro5DrawingTest, ::testing::Values(MEMORY_IMAGE));
+#endif
+
+} // namespace

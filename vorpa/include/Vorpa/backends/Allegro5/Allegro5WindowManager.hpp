@@ -1,0 +1,80 @@
+#ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5WINDOWMANAGER_HPP
+#define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5WINDOWMANAGER_HPP
+
+// The window manager on Allegro 5. Its thread, "A5WM::manager_thread", reads
+// the display events of every window, keeps the active window in step with
+// the focus and emits each event from its window (the system queue listens
+// there), under its own thread identity. It also serves the close handshake
+// by which a closing window makes sure that no event of its display is left
+// to handle before the display goes.
+//
+// Its own messages travel on window_event_source and are told from display
+// events by that source, never by number: 1024 is also the number of other
+// backend messages.
+//
+// A window's display events reach the thread only once the core has filed
+// the window, so no focus change can name a window the core does not know.
+// Display events of kinds the library has no meaning for (Allegro 5.2 also
+// reports displays connected and disconnected) are logged and dropped.
+
+#include "Vorpa/WindowManager.hpp"
+
+#include <allegro5/allegro.h>
+
+#include <map>
+#include <string>
+
+class Allegro5GraphicsContext;
+
+extern const int VORPA_EVENT_WM_CLOSE_WINDOW;
+extern const int VORPA_EVENT_WM_CLOSE_WINDOW_RECEIVED;
+extern const int VORPA_EVENT_WM_DESTROY;
+
+class Allegro5WindowManager : public VorpaWindowManager {
+public:
+    // Creates at once; failures raise VorpaException.
+    Allegro5WindowManager(VorpaSystem* sys, std::string objname);
+    ~Allegro5WindowManager() override;
+
+    bool Create();
+    // Closes every window, ends the thread and releases the queues.
+    void Destroy();
+    // Null, with a warning, for a display not known here.
+    VorpaGraphicsContext* GetAssociatedContext(ALLEGRO_DISPLAY* display);
+
+protected:
+    VorpaGraphicsContext* PrivateCreateWindow(std::string objname, int width, int height, int flags) override;
+    // Gives the window's native window the keyboard focus; always -1.
+    int PrivateGiveWindowFocus(int window_eid) override;
+    void PrivateWindowFiled(VorpaGraphicsContext* window) override;
+
+    friend class Allegro5GraphicsContext;
+    void AddDisplay(VorpaGraphicsContext* window, ALLEGRO_DISPLAY* display);
+    void RemoveDisplay(ALLEGRO_DISPLAY* display);
+    // Returns once the manager thread has dropped the window's display
+    // events; never on the manager thread.
+    void SignalClose(Allegro5GraphicsContext* window);
+    // VORPA_EVENT_NONE for a display event the library has no meaning for.
+    VorpaEvent GetVorpaDisplayEvent(ALLEGRO_EVENT ev);
+
+private:
+    friend void* A5WindowManagerProcess(VorpaThread* thread, void* data);
+    // False once the destroy message has been handled.
+    bool HandleMessage(const VorpaEvent& ee);
+    void HandleDisplayEvent(const VorpaEvent& ee, ALLEGRO_EVENT_TYPE native_type);
+    void ReleaseQueues();
+
+    std::map<ALLEGRO_DISPLAY*, VorpaGraphicsContext*> display_context_map;
+    ALLEGRO_EVENT_QUEUE* window_queue = nullptr;
+    ALLEGRO_EVENT_SOURCE window_event_source{};
+    ALLEGRO_EVENT_QUEUE* response_queue = nullptr;
+    ALLEGRO_EVENT_SOURCE response_event_source{};
+};
+
+void* A5WindowManagerProcess(VorpaThread* thread, void* data);
+
+// The window manager of the system "Allegro5"; null when it has none yet or
+// one of another kind.
+Allegro5WindowManager* GetAllegro5WindowManager();
+
+#endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5WINDOWMANAGER_HPP

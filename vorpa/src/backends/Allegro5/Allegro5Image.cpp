@@ -1,0 +1,246 @@
+#include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/GraphicsContext.hpp"
+#include "Vorpa/Logging.hpp"
+#include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The window whose display is current on this thread. A thread without one
+// (a memory image made before any window) asks nobody.
+VorpaGraphicsContext* CurrentWindow()
+{
+    ALLEGRO_DISPLAY* const display = al_get_current_display();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
+    return manager != nullptr ? manager->GetAssociatedContext(display) : nullptr;
+}
+
+} // namespace
+
+void SetNewBitmapFlagsFor(IMAGE_TYPE type)
+{
+    al_set_new_bitmap_flags(AllegroNewBitmapFlags(type));
+}
+
+Allegro5TargetBitmap::Allegro5TargetBitmap(ALLEGRO_BITMAP* bitmap)
+    : oldtarget(al_get_target_bitmap()), newtarget(bitmap)
+{
+    if (newtarget != oldtarget) {
+        al_set_target_bitmap(newtarget);
+    }
+}
+
+Allegro5TargetBitmap::~Allegro5TargetBitmap()
+{
+    if (newtarget != oldtarget) {
+        al_set_target_bitmap(oldtarget);
+    }
+}
+
+Allegro5Image::Allegro5Image(std::string objname)
+    : VorpaImage("Allegro5Image", std::move(objname))
+{
+}
+
+Allegro5Image::~Allegro5Image()
+{
+    Free();
+}
+
+bool Allegro5Image::Allocate(int width, int height, IMAGE_TYPE type)
+{
+    Free();
+    if (width * height == 0) {
+        return true;
+    }
+    SetNewBitmapFlagsFor(type);
+    bmp = al_create_bitmap(width, height);
+    if (bmp == nullptr) {
+        VorpaError() << "Failed to create " << width << " x " << height << " bitmap." << std::endl;
+        return false;
+    }
+    image_source = ALLOCATED;
+    pcontext = CurrentWindow();
+    w = al_get_bitmap_width(bmp);
+    h = al_get_bitmap_height(bmp);
+    return true;
+}
+
+bool Allegro5Image::Load(std::string file, IMAGE_TYPE type)
+{
+    Free();
+    SetNewBitmapFlagsFor(type);
+    bmp = al_load_bitmap(file.c_str());
+    if (bmp == nullptr) {
+        VorpaError() << "Failed to load " << file << " from disk." << std::endl;
+        return false;
+    }
+    image_source = LOADED;
+    source = file;
+    pcontext = CurrentWindow();
+    w = al_get_bitmap_width(bmp);
+    h = al_get_bitmap_height(bmp);
+    VorpaInfo() << StringPrintF("Loaded image %s from file at size %d x %d.", file.c_str(), w, h) << std::endl;
+    return true;
+}
+
+bool Allegro5Image::Save(std::string filepath, std::string extension)
+{
+    VORPA_ASSERT(bmp);
+    if (bmp == nullptr) {
+        return false;
+    }
+    return al_save_bitmap((filepath + "." + extension).c_str(), bmp);
+}
+
+void Allegro5Image::Free()
+{
+    FreeChildren();
+    if (bmp != nullptr && image_source != REFERENCE_ONLY) {
+        VorpaInfo() << "Destroying allegro bitmap at " << static_cast<void*>(bmp) << std::endl;
+        al_destroy_bitmap(bmp);
+    }
+    bmp = nullptr;
+    w = 0;
+    h = 0;
+    image_type = MEMORY_IMAGE;
+    ForgetParent();
+    pcontext = nullptr;
+}
+
+// A sub-image freed on its own leaves its parent's set, so the parent never
+// deletes it later.
+void Allegro5Image::ForgetParent()
+{
+    if (auto* const ours = dynamic_cast<Allegro5Image*>(parent)) {
+        ours->RemoveChild(this);
+    }
+    parent = nullptr;
+}
+
+void Allegro5Image::TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from)
+{
+    VORPA_ASSERT(bitmap);
+    if (bitmap == nullptr) {
+        return;
+    }
+    Free();
+    image_source = from;
+    bmp = bitmap;
+    w = al_get_bitmap_width(bmp);
+    h = al_get_bitmap_height(bmp);
+    const int flags = al_get_bitmap_flags(bmp);
+    if ((flags & ALLEGRO_MEMORY_BITMAP) != 0) {
+        image_type = MEMORY_IMAGE;
+    } else if ((flags & ALLEGRO_VIDEO_BITMAP) != 0) {
+        image_type = VIDEO_IMAGE;
+    }
+}
+
+void Allegro5Image::AdoptBitmap(ALLEGRO_BITMAP* bitmap)
+{
+    TakeBitmap(bitmap, OWNIT);
+}
+
+void Allegro5Image::ReferenceBitmap(ALLEGRO_BITMAP* bitmap)
+{
+    TakeBitmap(bitmap, REFERENCE_ONLY);
+}
+
+VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, std::string iname)
+{
+    VORPA_ASSERT(Valid());
+    if (!Valid()) {
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
+    if (sub_bitmap == nullptr) {
+        return nullptr;
+    }
+    auto sub = std::make_unique<Allegro5Image>(std::move(iname));
+    sub->AdoptBitmap(sub_bitmap);
+    sub->pcontext = pcontext;
+    AddChild(sub.get());
+    return sub.release();
+}
+
+VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)
+{
+    VORPA_ASSERT(parent_window);
+    if (parent_window == nullptr) {
+        return nullptr;
+    }
+    VorpaImage* const copy = parent_window->EmptyImage(std::move(iname));
+    parent_window->DrawToBackBuffer();
+    if (!copy->Allocate(w, h, image_type)) {
+        parent_window->FreeImage(copy);
+        return nullptr;
+    }
+    parent_window->PushDrawingTarget(copy);
+    parent_window->SetCopyBlender();
+    parent_window->Draw(this, 0.0f, 0.0f, DRAW_NORMAL);
+    parent_window->RestoreLastBlendingState();
+    parent_window->PopDrawingTarget();
+    return copy;
+}
+
+VorpaColor Allegro5Image::GetPixel(int x, int y)
+{
+    VORPA_ASSERT(bmp);
+    if (bmp == nullptr) {
+        return VorpaColor();
+    }
+    unsigned char r = 0;
+    unsigned char g = 0;
+    unsigned char b = 0;
+    unsigned char a = 0;
+    al_unmap_rgba(al_get_pixel(bmp, x, y), &r, &g, &b, &a);
+    VorpaColor stored;
+    stored.SetColor(r, g, b, a, false);
+    return stored;
+}
+
+void Allegro5Image::SetClippingRectangle(Rectangle r)
+{
+    VORPA_ASSERT(bmp);
+    if (bmp == nullptr) {
+        return;
+    }
+    Allegro5TargetBitmap target(bmp);
+    al_set_clipping_rectangle(r.X(), r.Y(), r.W(), r.H());
+}
+
+void Allegro5Image::ResetClippingRectangle()
+{
+    VORPA_ASSERT(bmp);
+    if (bmp == nullptr) {
+        return;
+    }
+    Allegro5TargetBitmap target(bmp);
+    al_reset_clipping_rectangle();
+}
+
+ALLEGRO_BITMAP* GetAllegroBitmap(VorpaImage* image)
+{
+    auto* const ours = dynamic_cast<Allegro5Image*>(image);
+    VORPA_ASSERT(ours);
+    return ours != nullptr ? ours->AllegroBitmap() : nullptr;
+}
+
+void ConvertMaskColorToAlphaZero(Allegro5Image* image, VorpaColor mask)
+{
+    VORPA_ASSERT(image && image->AllegroBitmap());
+    if (image == nullptr || image->AllegroBitmap() == nullptr) {
+        return;
+    }
+    al_convert_mask_to_alpha(image->AllegroBitmap(), al_map_rgba(mask.r, mask.g, mask.b, mask.a));
+}
