@@ -208,4 +208,24 @@ TEST_F(Allegro5InputDevicesTest, KeysArriveInOrderAndMoveTheInputState)
     EXPECT_FALSE(input_key_held(VORPA_KEY_ANY_CTRL));
 }
 
+// Allegro's joystick driver installs here but finds no joystick: every slot
+// is empty and nothing is read into the table.
+TEST_F(Allegro5InputDevicesTest, NoJoystickLeavesEverySlotEmpty)
+{
+    joysticks[2].pluggedin = true;
+    joysticks[2].num_buttons = 4;
+    {
+        vorpatest::LogCapture quiet;
+        ASSERT_TRUE(sys->InstallJoystick());
+    }
+    VorpaInputHandler* handler = sys->GetSystemInput();
+    EXPECT_EQ(handler->NumJoysticksInstalled(), 0);
+    handler->GetJoystickStates();
+    for (const VorpaJoystickData& slot : joysticks) {
+        EXPECT_FALSE(slot.pluggedin);
+        EXPECT_EQ(slot.joystick, nullptr);
+    }
+    EXPECT_EQ(joysticks[2].num_buttons, 4);
+}
+
 } // namespace
