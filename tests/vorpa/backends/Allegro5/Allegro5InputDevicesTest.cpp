@@ -50,38 +50,49 @@ Events Only(const Events& events, const std::function<bool(const VorpaEvent&)>& 
     return kept;
 }
 
+// One system, display and X connection for the whole suite: started anew for
+// every test, Allegro now and then finds no X server to connect to.
 class Allegro5InputDevicesTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", a5test::CreateAllegro5SystemWithDoubles);
         sys = GetAllegro5System();
-        {
-            vorpatest::LogCapture quiet;
-            ASSERT_TRUE(sys->InitializeSystem());
-            ASSERT_TRUE(sys->InstallKeyboard());
-            ASSERT_TRUE(sys->InstallMouse());
-            ASSERT_TRUE(sys->FinalizeSystem());
+        vorpatest::KeepFailureHandlers keep;
+        vorpatest::LogCapture quiet;
+        if (sys->InitializeSystem() && sys->InstallKeyboard() && sys->InstallMouse() && sys->FinalizeSystem()) {
+            display = al_create_display(320, 240);
         }
-        display = al_create_display(320, 240);
-        ASSERT_NE(display, nullptr);
-        ASSERT_TRUE(x.Ready()) << "no XTEST on this X server";
-        x.Focus(display);
-        // Into the display, and whatever that brings taken.
-        x.MoveTo(5, 5);
-        TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_AXES; });
-        TakeQuietly();
+        x = new a5test::SyntheticX();
+        if (display && x->Ready()) {
+            x->Focus(display);
+        }
     }
 
-    void TearDown() override
+    static void TearDownTestSuite()
     {
+        delete x;
+        x = nullptr;
         if (display) {
             al_destroy_display(display);
+            display = nullptr;
         }
         vorpatest::LogCapture quiet;
         sys->Shutdown();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sys->SystemUp()) << "the system with keyboard and mouse did not start";
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(x->Ready()) << "no XTEST on this X server";
+        // Into the display, and whatever that brings taken.
+        x->MoveTo(5, 5);
+        TakeQuietly();
         vorpatest::ResetInputState();
     }
+
+    void TearDown() override { vorpatest::ResetInputState(); }
 
     // Takes events as the main loop does, up to the first that matches; a
     // missing one fails the test after a few seconds.
@@ -112,11 +123,14 @@ protected:
         return taken;
     }
 
-    vorpatest::KeepFailureHandlers keep;
-    Allegro5System* sys = nullptr;
-    ALLEGRO_DISPLAY* display = nullptr;
-    a5test::SyntheticX x;
+    static Allegro5System* sys;
+    static ALLEGRO_DISPLAY* display;
+    static a5test::SyntheticX* x;
 };
+
+Allegro5System* Allegro5InputDevicesTest::sys = nullptr;
+ALLEGRO_DISPLAY* Allegro5InputDevicesTest::display = nullptr;
+a5test::SyntheticX* Allegro5InputDevicesTest::x = nullptr;
 
 bool IsKeyA(const VorpaEvent& e)
 {
@@ -125,7 +139,7 @@ bool IsKeyA(const VorpaEvent& e)
 
 TEST_F(Allegro5InputDevicesTest, AMotionArrivesOnceWithItsPosition)
 {
-    x.MoveTo(60, 45);
+    x->MoveTo(60, 45);
     Events taken = TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_AXES; });
     const Events later = TakeQuietly();
     taken.insert(taken.end(), later.begin(), later.end());
@@ -143,12 +157,12 @@ TEST_F(Allegro5InputDevicesTest, AMotionArrivesOnceWithItsPosition)
 
 TEST_F(Allegro5InputDevicesTest, AClickGivesButtonDownThenUp)
 {
-    x.MoveTo(30, 20);
+    x->MoveTo(30, 20);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_AXES; });
-    x.Button(1, true);
+    x->Button(1, true);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_DOWN; });
     EXPECT_TRUE(mouse_press & 1);
-    x.Button(1, false);
+    x->Button(1, false);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_UP; });
     EXPECT_TRUE(mouse_release & 1);
     const Events taken = TakeQuietly();
@@ -159,9 +173,9 @@ TEST_F(Allegro5InputDevicesTest, AClickGivesButtonDownThenUp)
 // X's third button is the right one, Allegro's second.
 TEST_F(Allegro5InputDevicesTest, AClickCarriesButtonAndPosition)
 {
-    x.MoveTo(30, 20);
-    x.Button(3, true);
-    x.Button(3, false);
+    x->MoveTo(30, 20);
+    x->Button(3, true);
+    x->Button(3, false);
     Events taken = TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_UP; });
     const Events buttons = Only(taken, [](const VorpaEvent& e) {
         return e.type == VORPA_EVENT_MOUSE_BUTTON_DOWN || e.type == VORPA_EVENT_MOUSE_BUTTON_UP;
@@ -178,11 +192,11 @@ TEST_F(Allegro5InputDevicesTest, AClickCarriesButtonAndPosition)
 // event, then held, with Ctrl held throughout.
 TEST_F(Allegro5InputDevicesTest, KeysArriveInOrderAndMoveTheInputState)
 {
-    x.Key(XK_Control_L, true);
+    x->Key(XK_Control_L, true);
     TakeUntil([](const VorpaEvent& e) {
         return e.type == VORPA_EVENT_KEY_DOWN && e.keyboard.keycode == VORPA_KEY_LCTRL;
     });
-    x.Key(XK_a, true);
+    x->Key(XK_a, true);
     Events taken = TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_KEY_DOWN && IsKeyA(e); });
     EXPECT_TRUE(input_key_press(VORPA_KEY_A));
     EXPECT_TRUE(input_key_held(VORPA_KEY_ANY_CTRL));
@@ -193,8 +207,8 @@ TEST_F(Allegro5InputDevicesTest, KeysArriveInOrderAndMoveTheInputState)
     EXPECT_FALSE(input_key_press(VORPA_KEY_A));
     EXPECT_TRUE(input_key_held(VORPA_KEY_A));
 
-    x.Key(XK_a, false);
-    x.Key(XK_Control_L, false);
+    x->Key(XK_a, false);
+    x->Key(XK_Control_L, false);
     const Events rest = TakeUntil([](const VorpaEvent& e) {
         return e.type == VORPA_EVENT_KEY_UP && e.keyboard.keycode == VORPA_KEY_LCTRL;
     });
