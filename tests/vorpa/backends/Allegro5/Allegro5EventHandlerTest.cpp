@@ -187,7 +187,12 @@ TEST_F(Allegro5QueueTest, DestroySendsOneCloseMessageAndWaits)
     queue.Destroy();
     const std::vector<std::string> lines = vorpatest::LinesOf(log.Text());
     std::vector<std::string> ours;
+    // Start returns once the process runs, which may be before its first
+    // line is written.
     for (const std::string& line : lines) {
+        if (line.find("Allegro5EventThreadProcess process starting") != std::string::npos) {
+            continue;
+        }
         if (line.find("Allegro5EventHandler::Destroy") != std::string::npos ||
             line.find("Allegro5EventThreadProcess") != std::string::npos) {
             ours.push_back(line);

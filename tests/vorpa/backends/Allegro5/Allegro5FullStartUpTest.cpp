@@ -49,40 +49,74 @@ Strings MainThreadLines(const std::string& text)
 
 // Every part but touch input, which Xvfb's server has no device for; audio
 // on the null device.
+// The lines of a queue's Create.
+Strings QueueCreated()
+{
+    return {
+        "VORPA_CREATE   : Creating CXX11Mutex object 'A5EH::mutex' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5Thread object 'A5EH::event_thread' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5ConditionVar object 'A5EH::cond_var' at @ with eid #",
+        "Allegro5Thread::Start() : Starting thread.",
+    };
+}
+
+Strings Joined(std::initializer_list<Strings> parts)
+{
+    Strings lines;
+    for (const Strings& part : parts) {
+        lines.insert(lines.end(), part.begin(), part.end());
+    }
+    return lines;
+}
+
 TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
 {
     Allegro5System* sys = GetAllegro5System();
     log.Clear();
     EXPECT_EQ(sys->Initialize(VORPA_FULL_SETUP), VORPA_FULL_SETUP & ~VORPA_TOUCH);
+    const Strings input_handler_made = {
+        "VORPA_CREATE   : Creating Allegro5InputHandler object 'Allegro5System::input_handler' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5Thread object 'A5 Input Thread' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 KeyboardEventHandler' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 JoystickEventHandler' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 MouseEventHandler' at @ with eid #",
+        "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 TouchEventHandler' at @ with eid #",
+    };
     EXPECT_EQ(MainThreadLines(log.Text()),
-              (Strings{
-                  "Vorpa : Initialized system.",
-                  "Vorpa : Initialized images.",
-                  "Vorpa : Initialized fonts.",
-                  "Vorpa : Initialized TTF fonts.",
-                  "Vorpa : Initialized audio.",
-                  "Vorpa : Initialized shaders.",
-                  "Vorpa : Initialized primitives.",
-                  "Vorpa : Installed keyboard.",
-                  "VORPA_CREATE   : Creating TestInputHandler object 'Allegro5System::input_handler' at @ with eid #",
-                  "VORPA_CREATE   : Creating Allegro5EventHandler object 'Allegro5System::system_queue' at @ with eid #",
-                  "VORPA_CREATE   : Creating CXX11Mutex object 'A5EH::mutex' at @ with eid #",
-                  "VORPA_CREATE   : Creating Allegro5Thread object 'A5EH::event_thread' at @ with eid #",
-                  "VORPA_CREATE   : Creating Allegro5ConditionVar object 'A5EH::cond_var' at @ with eid #",
-                  "Allegro5Thread::Start() : Starting thread.",
-                  "Vorpa : Installed mouse.",
-                  "Vorpa : Installed joystick.",
-                  "VORPA ERROR    : Allegro 5 failed to install touch.",
-                  "VORPA ERROR    : Vorpa : Failed to install touch input.",
-                  "VORPA_CREATE   : Creating Allegro5Timer object 'Allegro5System::system_timer' at @ with eid #",
-                  "Allegro5Timer::Destroy this=@",
-                  "Allegro5Timer::Create this=@",
-                  "VORPA_CREATE   : Creating Allegro5Thread object 'Nemo' at @ with eid #",
-                  "Allegro5Thread::Start() : Starting thread.",
-                  "VORPA_CREATE   : Creating TestClipboard object 'Nemo' at @ with eid #",
-                  "VORPA_CREATE   : Creating TestWindowManager object 'TestWM' at @ with eid #",
-                  "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex' at @ with eid #",
-                  "Vorpa : Finalized the system state.",
+              Joined({
+                  {
+                      "Vorpa : Initialized system.",
+                      "Vorpa : Initialized images.",
+                      "Vorpa : Initialized fonts.",
+                      "Vorpa : Initialized TTF fonts.",
+                      "Vorpa : Initialized audio.",
+                      "Vorpa : Initialized shaders.",
+                      "Vorpa : Initialized primitives.",
+                      "Vorpa : Installed keyboard.",
+                  },
+                  input_handler_made,
+                  QueueCreated(),
+                  QueueCreated(),
+                  QueueCreated(),
+                  QueueCreated(),
+                  {"Allegro5Thread::Start() : Starting thread."}, // the input thread
+                  {"VORPA_CREATE   : Creating Allegro5EventHandler object 'Allegro5System::system_queue' at @ with eid #"},
+                  QueueCreated(),
+                  {
+                      "Vorpa : Installed mouse.",
+                      "Vorpa : Installed joystick.",
+                      "VORPA ERROR    : Allegro 5 failed to install touch.",
+                      "VORPA ERROR    : Vorpa : Failed to install touch input.",
+                      "VORPA_CREATE   : Creating Allegro5Timer object 'Allegro5System::system_timer' at @ with eid #",
+                      "Allegro5Timer::Destroy this=@",
+                      "Allegro5Timer::Create this=@",
+                      "VORPA_CREATE   : Creating Allegro5Thread object 'Nemo' at @ with eid #",
+                      "Allegro5Thread::Start() : Starting thread.",
+                      "VORPA_CREATE   : Creating TestClipboard object 'Nemo' at @ with eid #",
+                      "VORPA_CREATE   : Creating TestWindowManager object 'TestWM' at @ with eid #",
+                      "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex' at @ with eid #",
+                      "Vorpa : Finalized the system state.",
+                  },
               }));
     sys->Shutdown();
 }

@@ -2,7 +2,6 @@
 
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
-#include "TestInputHandler.hpp"
 #include "TestWindow.hpp"
 #include "VorpaTest.hpp"
 
@@ -22,10 +21,6 @@ namespace {
 
 class Allegro5SystemWithDoubles : public Allegro5System {
 private:
-    VorpaInputHandler* PrivateCreateInputHandler(std::string objname) override
-    {
-        return new vorpatest::TestInputHandler(objname);
-    }
     VorpaClipboard* PrivateCreateClipboard(std::string objname) override
     {
         return new VorpaClipboard("TestClipboard", objname);

@@ -230,11 +230,9 @@ bool Within(unsigned type, unsigned first, unsigned last)
     return type >= first && type <= last;
 }
 
-} // namespace
-
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
+// Without a system no window is looked up.
+VorpaEvent ConvertedEvent(const ALLEGRO_EVENT& native, Allegro5System* sys)
 {
-    Allegro5System* sys = Allegro5System::Current();
     VorpaEvent e;
     e.type = static_cast<std::int32_t>(native.type);
     e.timestamp = native.any.timestamp;
@@ -258,4 +256,16 @@ VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
         FillTouch(e, native.touch);
     }
     return e;
+}
+
+} // namespace
+
+VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
+{
+    return ConvertedEvent(native, Allegro5System::Current());
+}
+
+VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native)
+{
+    return ConvertedEvent(native, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/WindowManager.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Timer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
@@ -193,9 +194,9 @@ bool Allegro5System::PrivateInstallTouch()
 
 // -------------------------------------------------------------- factories
 
-VorpaInputHandler* Allegro5System::PrivateCreateInputHandler(std::string)
+VorpaInputHandler* Allegro5System::PrivateCreateInputHandler(std::string objname)
 {
-    return NotMadeYet("Allegro5System::PrivateCreateInputHandler");
+    return new Allegro5InputHandler(std::move(objname));
 }
 
 VorpaEventHandler* Allegro5System::PrivateCreateEventHandler(std::string objname, bool delay_emitted_events)

@@ -63,5 +63,7 @@ void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
 // filled, the window taken from the running Allegro 5 system (through its
 // active-window entry, safe against its shutdown). The source stays null.
 VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native);
+// The same conversion without any window: window and source stay null.
+VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
