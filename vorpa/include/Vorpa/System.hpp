@@ -15,8 +15,8 @@
 // or Shutdown. Start-up, the factories, Shutdown and the event operations run
 // on the main thread; the lists and pointers have no lock. Other threads (the
 // backend's event threads stamping events with the active window) use
-// GetActiveWindow only, which is safe against Shutdown deleting the window
-// manager; they never keep what GetWindowManager returns.
+// GetActiveWindow and FindWindow only, which are safe against Shutdown
+// deleting the window manager; they never keep what GetWindowManager returns.
 
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Object.hpp"
@@ -24,6 +24,7 @@
 #include "Vorpa/Threads.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -175,6 +176,9 @@ public:
     ResourceLibrary* GetResourceLibrary();
     // Null while there is no window manager. Any thread.
     VorpaGraphicsContext* GetActiveWindow();
+    // Asks the window manager for a window, under the guard that Shutdown
+    // takes to retire it; null while there is none. Any thread.
+    VorpaGraphicsContext* FindWindow(const std::function<VorpaGraphicsContext*(VorpaWindowManager&)>& lookup);
 
     // Seconds since program start; event time stamps and frame timing use it.
     static double GetProgramTime();

@@ -412,8 +412,13 @@ ResourceLibrary* VorpaSystem::GetResourceLibrary()
 
 VorpaGraphicsContext* VorpaSystem::GetActiveWindow()
 {
+    return FindWindow([](VorpaWindowManager& manager) { return manager.GetActiveWindow(); });
+}
+
+VorpaGraphicsContext* VorpaSystem::FindWindow(const std::function<VorpaGraphicsContext*(VorpaWindowManager&)>& lookup)
+{
     std::lock_guard<std::mutex> guard(window_manager_guard);
-    return window_manager ? window_manager->GetActiveWindow() : nullptr;
+    return window_manager ? lookup(*window_manager) : nullptr;
 }
 
 double VorpaSystem::GetProgramTime()

@@ -46,7 +46,7 @@ bool XDisplayNamed()
     return display != nullptr && *display != '\0';
 }
 
-// The classes of the windows, devices, clipboard and files are not part of
+// The classes of the clipboard and the files are not part of
 // this backend yet; their factories make nothing, and say so.
 std::nullptr_t NotMadeYet(const char* factory)
 {
@@ -121,9 +121,12 @@ double Allegro5System::GetProgramTime()
     return al_get_time();
 }
 
-VorpaGraphicsContext* Allegro5System::GetGraphicsContext(ALLEGRO_DISPLAY*)
+VorpaGraphicsContext* Allegro5System::GetGraphicsContext(ALLEGRO_DISPLAY* display)
 {
-    return nullptr;
+    return FindWindow([display](VorpaWindowManager& manager) -> VorpaGraphicsContext* {
+        auto* const a5manager = dynamic_cast<Allegro5WindowManager*>(&manager);
+        return a5manager ? a5manager->GetAssociatedContext(display) : nullptr;
+    });
 }
 
 // ------------------------------------------------------- start-up hooks
