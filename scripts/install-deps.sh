@@ -12,7 +12,7 @@ packages=(
   liballegro-audio5-dev liballegro-acodec5-dev liballegro-physfs5-dev
   libphysfs-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
   libx11-dev libxtst-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )

@@ -112,7 +112,7 @@ TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
                       "Allegro5Timer::Create this=@",
                       "VORPA_CREATE   : Creating Allegro5Thread object 'Nemo' at @ with eid #",
                       "Allegro5Thread::Start() : Starting thread.",
-                      "VORPA_CREATE   : Creating TestClipboard object 'Nemo' at @ with eid #",
+                      "VORPA_CREATE   : Creating Allegro5Clipboard object 'Nemo' at @ with eid #",
                       "VORPA_CREATE   : Creating TestWindowManager object 'TestWM' at @ with eid #",
                       "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex' at @ with eid #",
                       "Vorpa : Finalized the system state.",

@@ -5,8 +5,6 @@
 #include "TestWindow.hpp"
 #include "VorpaTest.hpp"
 
-#include "Vorpa/Clipboard.hpp"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,10 +19,6 @@ namespace {
 
 class Allegro5SystemWithDoubles : public Allegro5System {
 private:
-    VorpaClipboard* PrivateCreateClipboard(std::string objname) override
-    {
-        return new VorpaClipboard("TestClipboard", objname);
-    }
     VorpaWindowManager* PrivateCreateWindowManager() override { return new vorpatest::TestWindowManager(this); }
 };
 

@@ -18,7 +18,7 @@ namespace a5test {
 Allegro5System* StartedAllegro();
 
 // The backend's system with the core's test doubles in place of the parts the
-// backend does not have yet (clipboard, window manager), so
+// backend does not have yet (the window manager), so
 // that the whole start-up runs. A program registers it under the driver name
 // "Allegro5" before anything asks for that driver.
 VorpaSystem* CreateAllegro5SystemWithDoubles();

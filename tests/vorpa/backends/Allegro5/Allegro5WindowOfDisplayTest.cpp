@@ -1,11 +1,10 @@
 // Native events of a window's display carry that window: the queues'
 // conversion asks the system's Allegro 5 window manager, through the guard
-// that Shutdown takes to retire it. Only the clipboard is still a double.
+// that Shutdown takes to retire it.
 
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
 
-#include "Vorpa/Clipboard.hpp"
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
@@ -17,19 +16,6 @@
 #include <string>
 
 namespace {
-
-class SystemWithWindows : public Allegro5System {
-private:
-    VorpaClipboard* PrivateCreateClipboard(std::string objname) override
-    {
-        return new VorpaClipboard("TestClipboard", objname);
-    }
-};
-
-VorpaSystem* CreateSystemWithWindows()
-{
-    return new SystemWithWindows();
-}
 
 ALLEGRO_EVENT KeyDownOn(ALLEGRO_DISPLAY* display)
 {
@@ -45,7 +31,7 @@ TEST(Allegro5WindowOfDisplayTest, EventsOfADisplayCarryItsWindow)
     a5test::UseNullAudioDevice();
     vorpatest::KeepFailureHandlers keep;
     vorpatest::LogCapture log;
-    Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", CreateSystemWithWindows);
+    Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", Allegro5System::CreateAllegro5System);
     Allegro5System& sys = *GetAllegro5System();
     sys.Initialize(VORPA_FULL_SETUP);
     auto* window = dynamic_cast<Allegro5GraphicsContext*>(

@@ -6,6 +6,7 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Color.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MousePointer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
@@ -80,6 +81,7 @@ bool Allegro5GraphicsContext::Create(int width, int height, int flags)
         return false;
     }
     window_mutex = mutex.release();
+    mp_manager = new Allegro5MousePointerManager(this);
     EmitEvent(WindowEvent(VORPA_EVENT_DISPLAY_CREATE, this), nullptr);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/WindowManager.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5Clipboard.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
@@ -240,9 +241,9 @@ VorpaMutex* Allegro5System::PrivateCreateMutex(std::string objname, bool recursi
     return mutex.release();
 }
 
-VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string)
+VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string objname)
 {
-    return NotMadeYet("Allegro5System::PrivateCreateClipboard");
+    return new Allegro5Clipboard(std::move(objname));
 }
 
 VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
