@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = GetFileName(path);
     Check(name.find_first_of("\\/") == std::string::npos);
     Check(GetFileExt(name).size() <= name.size());
-    for (const std::string& component : ExplodePath(path)) {
+    const std::vector<std::string> written = ExplodePath(path);
+    for (const std::string& component : written) {
         Check(component.find_first_of("\\/") == std::string::npos);
     }
-    const std::vector<std::string> written = ExplodePath(path);
     const bool relative = !written.empty() && !written.front().empty() &&
                           !(written.front().size() == 2 && written.front()[1] == ':');
     try {

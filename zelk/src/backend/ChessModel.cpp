@@ -1389,6 +1389,9 @@ bool ChessGame::LoadGame(const std::string& path, const std::string& name)
     // ends at the end of a record (and the empty read after the last one)
     // are no lines.
     long long empty_lines = 0;
+    // Counts a bad line; true while bad lines are still logged (formatted
+    // only then: a damaged record can hold millions).
+    const auto count_bad_line = [&errors] { return errors++ < kLoggedBadLines; };
     std::string line;
     while (GetLinePN(f.get(), line) != nullptr) {
         const long long this_line = line_number++;
@@ -1397,28 +1400,24 @@ bool ChessGame::LoadGame(const std::string& path, const std::string& name)
             continue;
         }
         for (; empty_lines > 0; --empty_lines) {
-            if (errors < kLoggedBadLines) {
+            if (count_bad_line()) {
                 VorpaLog() << StringPrintF("Couldn't read this line : \"%s\"\n", "");
             }
-            ++errors;
         }
         if (line[0] == '#') {
             continue;
         }
-        const bool logged = errors < kLoggedBadLines;
         ChessPosT from;
         ChessPosT to;
         if (!ReadRecordMove(line, from, to)) {
-            if (logged) {
+            if (count_bad_line()) {
                 VorpaLog() << StringPrintF("Couldn't read this line : \"%.64s\"\n", line.c_str());
             }
-            ++errors;
-        } else if (!fresh.PlayMove(from, to, logged)) {
-            if (logged) {
+        } else if (!fresh.PlayMove(from, to, errors < kLoggedBadLines)) {
+            if (count_bad_line()) {
                 VorpaLog() << StringPrintF("Line %lld contains an illegal move : \"%.64s\"\n", this_line,
                                            line.c_str());
             }
-            ++errors;
         }
     }
     // A file that cannot be read (a folder, a failing disk) reads as nothing

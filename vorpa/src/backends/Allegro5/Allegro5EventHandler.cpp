@@ -182,11 +182,6 @@ void* Allegro5EventThreadProcess(VorpaThread* thread, void* data)
 
 namespace {
 
-VorpaGraphicsContext* WindowOfDisplay(Allegro5System* sys, ALLEGRO_DISPLAY* display)
-{
-    return sys ? sys->GetGraphicsContext(display) : nullptr;
-}
-
 void FillJoystick(VorpaEvent& e, const ALLEGRO_JOYSTICK_EVENT& native)
 {
     e.joystick.nid = VorpaInputHandler::get_joystick_n(native.id);
@@ -230,30 +225,39 @@ bool Within(unsigned type, unsigned first, unsigned last)
     return type >= first && type <= last;
 }
 
-// Without a system no window is looked up.
+// Without a system no window is looked up. Events of a display take its
+// window, all others the active one: one lookup per event, since every pointer
+// motion comes through here.
 VorpaEvent ConvertedEvent(const ALLEGRO_EVENT& native, Allegro5System* sys)
 {
     VorpaEvent e;
     e.type = static_cast<std::int32_t>(native.type);
     e.timestamp = native.any.timestamp;
-    e.window = sys ? sys->GetActiveWindow() : nullptr;
     const unsigned type = native.type;
-    if (Within(type, ALLEGRO_EVENT_JOYSTICK_AXIS, ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)) {
-        FillJoystick(e, native.joystick);
-    } else if (Within(type, ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP)) {
-        e.window = WindowOfDisplay(sys, native.keyboard.display);
+    bool of_display = true;
+    ALLEGRO_DISPLAY* display = nullptr;
+    if (Within(type, ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP)) {
+        display = native.keyboard.display;
         FillKeyboard(e, native.keyboard);
     } else if (Within(type, ALLEGRO_EVENT_MOUSE_AXES, ALLEGRO_EVENT_MOUSE_WARPED)) {
-        e.window = WindowOfDisplay(sys, native.mouse.display);
+        display = native.mouse.display;
         FillMouse(e, native.mouse);
-    } else if (type == ALLEGRO_EVENT_TIMER) {
-        e.timer = TIMER_EVENT_DATA(nullptr, native.any.source, native.timer.count);
     } else if (Within(type, ALLEGRO_EVENT_DISPLAY_EXPOSE, ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING)) {
-        e.window = WindowOfDisplay(sys, native.display.source);
+        display = native.display.source;
         FillDisplay(e, native.display);
     } else if (Within(type, ALLEGRO_EVENT_TOUCH_BEGIN, ALLEGRO_EVENT_TOUCH_CANCEL)) {
-        e.window = WindowOfDisplay(sys, native.touch.display);
+        display = native.touch.display;
         FillTouch(e, native.touch);
+    } else {
+        of_display = false;
+        if (Within(type, ALLEGRO_EVENT_JOYSTICK_AXIS, ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)) {
+            FillJoystick(e, native.joystick);
+        } else if (type == ALLEGRO_EVENT_TIMER) {
+            e.timer = TIMER_EVENT_DATA(nullptr, native.any.source, native.timer.count);
+        }
+    }
+    if (sys != nullptr) {
+        e.window = of_display ? sys->GetGraphicsContext(display) : sys->GetActiveWindow();
     }
     return e;
 }

@@ -5,10 +5,10 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 
-void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1)
+void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1, int type)
 {
     ALLEGRO_EVENT message{};
-    message.user.type = VORPA_EVENT_USER_START;
+    message.user.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
     message.user.data1 = data1;
     al_emit_user_event(source, &message, nullptr);
 }

@@ -28,12 +28,10 @@ namespace {
 // it for the close handshake.
 std::atomic<Allegro5WindowManager*> live_manager{nullptr};
 
+// The manager's messages carry a window or the manager itself.
 void EmitMessage(ALLEGRO_EVENT_SOURCE* source, int type, const void* data1)
 {
-    ALLEGRO_EVENT message{};
-    message.user.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
-    message.user.data1 = reinterpret_cast<std::intptr_t>(data1);
-    al_emit_user_event(source, &message, nullptr);
+    EmitBackendMessage(source, reinterpret_cast<std::intptr_t>(data1), type);
 }
 
 Allegro5GraphicsContext* WindowOfMessage(const ALLEGRO_EVENT& ev)

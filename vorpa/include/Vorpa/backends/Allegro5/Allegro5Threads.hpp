@@ -7,6 +7,7 @@
 // user.data1) on the thread's own source. The owner takes that event with
 // FinishThread, exactly once per run.
 
+#include "Vorpa/Events.hpp"
 #include "Vorpa/Threads.hpp"
 
 #include <allegro5/allegro.h>
@@ -84,10 +85,10 @@ private:
 
 void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument);
 
-// The backend's messages between its threads: a user event of type
-// VORPA_EVENT_USER_START with data1 on a private source; Allegro stamps the
-// time when it is emitted.
-void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1);
+// The backend's messages between its threads: a user event (of type
+// VORPA_EVENT_USER_START unless said otherwise) with data1 on a private
+// source; Allegro stamps the time when it is emitted.
+void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1, int type = VORPA_EVENT_USER_START);
 
 // A condition variable on an Allegro 5 mutex and condition. Signals and
 // broadcasts do not take the mutex; the waiting discipline is the caller's
