@@ -1,0 +1,1 @@
+// The two players share one computer: there is no network play.
