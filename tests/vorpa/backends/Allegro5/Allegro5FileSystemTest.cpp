@@ -297,6 +297,31 @@ TEST_F(Allegro5FileSystemTest, AnUnreadableFolderIsAWarningAndTheRestIsRead)
                               Path("tree/locked") + "'\n");
 }
 
+TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
+{
+    Write("tree/a/in.txt", "");
+    fs::create_directory_symlink("..", Path("tree/a/up"));
+    fs::create_directory_symlink(Path("tree/a"), Path("tree/a/self"));
+    fs::create_directory_symlink(Path("tree/a"), Path("tree/beside"));
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    const Folder& a = *tree->SubFolders().at(Path("tree/a"));
+    EXPECT_EQ(Keys(a.SubFolders()), (std::vector<std::string>{Path("tree/a/self"), Path("tree/a/up")}));
+    EXPECT_TRUE(a.SubFolders().at(Path("tree/a/self"))->Files().empty());
+    EXPECT_TRUE(a.SubFolders().at(Path("tree/a/up"))->SubFolders().empty());
+    // A link to a folder beside is no loop: it is read like any other.
+    EXPECT_EQ(Keys(tree->SubFolders().at(Path("tree/beside"))->Files()),
+              std::vector<std::string>{Path("tree/beside/in.txt")});
+    const std::string prefix = "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - not descending into '";
+    EXPECT_NE(log.Text().find(prefix + Path("tree/a/self") + "' : it leads back to '" + Path("tree/a") + "'\n"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find(prefix + Path("tree/a/up") + "' : it leads back to '" + Path("tree") + "'\n"),
+              std::string::npos)
+        << log.Text();
+}
+
 TEST_F(Allegro5FileSystemTest, TheCurrentDirectoryIsAllegros)
 {
     const std::string before = files->CurrentFSDirectory();

@@ -11,10 +11,14 @@
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -314,11 +318,31 @@ void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, 
 void Allegro5FileSystem::ReadBelow(Folder& folder)
 {
     for (const auto& sub : folder.SubFolders()) {
-        ReadDirectoryContents(sub.second.get(), true);
+        if (!LeadsBack(*sub.second)) {
+            ReadDirectoryContents(sub.second.get(), true);
+        }
     }
     for (const auto& archive : folder.Archives()) {
         ReadDirectoryContents(archive.second.get(), true);
     }
+}
+
+// A link to a folder above would be read without end; folders in an archive
+// cannot link.
+bool Allegro5FileSystem::LeadsBack(const Folder& folder) const
+{
+    if (archive_mounted) {
+        return false;
+    }
+    for (const Folder* above = folder.Parent(); above != nullptr; above = above->Parent()) {
+        std::error_code failed;
+        if (fs::equivalent(folder.Path(), above->Path(), failed)) {
+            VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - not descending into '" << folder.Path()
+                        << "' : it leads back to '" << above->Path() << "'" << std::endl;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ------------------------------------------------------------- archives

@@ -85,6 +85,9 @@ private:
     void ReadEntries(Folder& folder, const char* kind);
     void RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library);
     void ReadBelow(Folder& folder);
+    // Whether the folder on the disk is one of the folders it lies in, as
+    // a link to a folder above makes it.
+    bool LeadsBack(const Folder& folder) const;
 };
 
 // The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a
