@@ -293,6 +293,11 @@ TEST_F(ChessClientTest, AnIllegalTargetIsRefusedAndThePieceStaysPickedUp)
     EXPECT_TRUE(client.Game().WhitesTurn());
     EXPECT_NE(LineAt(log.Text(), "Advance Human Player return false"), std::string::npos) << log.Text();
     EXPECT_EQ(LineAt(log.Text(), "Advance Human Player return true"), std::string::npos);
+    // While a piece is held the pointer meets others without changing the
+    // highlights.
+    PointAt("D2");
+    EXPECT_EQ(Hovered(), "WHITE PAWND");
+    EXPECT_EQ(Highlighted(), (std::vector<std::string>{"E4", "E3"}));
 
     PointAt("E4");
     Click(kLeft);
