@@ -208,7 +208,7 @@ protected:
         ASSERT_TRUE(e2e::WaitUntil(shown, 30s)) << "no window";
         ASSERT_NE(window, 0u) << "the program ended:\n" << program->Errors();
         x.UseWindow(window);
-        ASSERT_TRUE(WaitToSee(SquareColours(kMagenta, kCyan))) << "no first frame";
+        ASSERT_TRUE(WaitToSee(SquareColours(kMagenta, kCyan), 15s)) << "no first frame";
         first_frame = x.Grab(kWindow);
     }
 
