@@ -11,6 +11,7 @@ namespace {
 struct XDisplayCloser {
     void operator()(Display* connection) const { XCloseDisplay(connection); }
 };
+using XConnection = std::unique_ptr<Display, XDisplayCloser>;
 
 } // namespace
 
@@ -20,11 +21,16 @@ struct XDisplayCloser {
 bool GiveInputFocus(ALLEGRO_DISPLAY* display)
 {
     const XID window = al_get_x_window_id(display);
-    std::unique_ptr<Display, XDisplayCloser> connection(XOpenDisplay(nullptr));
+    const XConnection connection(XOpenDisplay(nullptr));
     if (connection == nullptr || window == 0) {
         return false;
     }
     XSetInputFocus(connection.get(), window, RevertToParent, CurrentTime);
     XSync(connection.get(), False);
     return true;
+}
+
+bool WindowSystemReachable()
+{
+    return XConnection(XOpenDisplay(nullptr)) != nullptr;
 }

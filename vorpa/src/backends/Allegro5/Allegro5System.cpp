@@ -1,5 +1,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
+#include "Allegro5PlatformFocus.hpp"
+
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
@@ -39,14 +41,6 @@ bool Logged(bool result, VorpaLogGuard (*level)(), const char* failure)
         level() << failure << std::endl;
     }
     return result;
-}
-
-// Allegro's X11 touch driver reads the X connection without checking it:
-// with no display to connect to, installing it crashes the process.
-bool XDisplayNamed()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
 }
 
 } // namespace
@@ -187,7 +181,11 @@ bool Allegro5System::PrivateInstallJoystick()
 
 bool Allegro5System::PrivateInstallTouch()
 {
-    return Logged(XDisplayNamed() && al_install_touch_input(), VorpaError, "Allegro 5 failed to install touch.");
+    // Allegro's X11 touch driver uses its X connection without checking it:
+    // with no server to connect to (none named, or one that does not answer)
+    // installing it crashes the process.
+    return Logged(WindowSystemReachable() && al_install_touch_input(), VorpaError,
+                  "Allegro 5 failed to install touch.");
 }
 
 // -------------------------------------------------------------- factories

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Starts the client where no window system answers, "unset" (DISPLAY not
+# set) or "unreachable" (DISPLAY names a server that is not there). It must
+# end with a failure status after its start-up warning: not crash, not hang,
+# not claim success.
+program=$1
+case $2 in
+  unset) unset DISPLAY ;;
+  unreachable) DISPLAY=:4093; export DISPLAY ;;
+  *) echo "usage: $0 program unset|unreachable" >&2; exit 2 ;;
+esac
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 2
+
+timeout 60 "$program" >stdout.txt 2>stderr.txt
+status=$?
+if [ "$status" -ne 1 ]; then
+  echo "expected status 1, got $status" >&2
+  tail -5 stdout.txt stderr.txt >&2
+  exit 1
+fi
+if ! grep -qx "Failed to initialize Vorpa properly. Continuing anyway." stderr.txt; then
+  echo "the start-up warning is missing from standard error:" >&2
+  cat stderr.txt >&2
+  exit 1
+fi
