@@ -180,9 +180,34 @@ bool Near(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Rgb p, Rgb q) { return Near(p, q); });
 }
 
-ClientWindow::ClientWindow()
-    : x(XOpenDisplay(nullptr))
+namespace {
+
+// A window may go between the listing of the root's children and the
+// questions about it: such errors only mean it is not the one looked for.
+int IgnoreError(Display*, XErrorEvent*)
 {
+    return 0;
+}
+
+// A server under load may refuse a connection for a moment.
+Display* Connect()
+{
+    constexpr int kTries = 50;
+    for (int i = 0; i < kTries; ++i) {
+        if (Display* const display = XOpenDisplay(nullptr)) {
+            return display;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ClientWindow::ClientWindow()
+    : x(Connect())
+{
+    XSetErrorHandler(IgnoreError);
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     ready = x != nullptr && XTestQueryExtension(x, &event_base, &error_base, &major, &minor) &&
             XDamageQueryExtension(x, &damage_event, &error_base);

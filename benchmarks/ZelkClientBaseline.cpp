@@ -1,7 +1,8 @@
 // The chess client's work done with Allegro 5 alone, the yardstick of
 // zelk_client_display_benchmark: the same start-up (every addon and input
-// device the client asks for), the same window of 1024 x 768 with OpenGL, the same run directory (the default font "Verdana.ttf" at -16, the
-// tile sheet), and the same frame on every tick of a 60 Hz timer: black
+// device the client asks for), the same window of 1024 x 768 with OpenGL,
+// the same run directory (the default font "Verdana.ttf" at -16, monochrome,
+// the tile sheet), and the same frame on every tick of a 60 Hz timer: black
 // clear, the green frame, the board image, the 32 tinted pieces of the first
 // position, the picked-up square's frame, the 32 lines of White's side list.
 // The left button marks the square under the pointer as picked up, the right
@@ -37,11 +38,15 @@ constexpr std::array<Tile, 8> kBackRank = {kRook, kKnight, kBishop, kQueen, kKin
 
 // White's side list in the first position, as the client draws it.
 const std::array<const char*, 32> kSideList = {
-    "WHITE PAWNA  ",   "A3 A4 ", "WHITE PAWNB  ",   "B3 B4 ", "WHITE PAWNC  ",  "C3 C4 ", "WHITE PAWND  ",
-    "D3 D4 ",          "WHITE PAWNE  ",   "E3 E4 ", "WHITE PAWNF  ",  "F3 F4 ", "WHITE PAWNG  ",  "G3 G4 ",
-    "WHITE PAWNH  ",   "H3 H4 ", "WHITE KNIGHTB  ", "A3 C3 ", "WHITE KNIGHTG  ", "F3 H3 ", "WHITE BISHOPC  ",
-    "",                "WHITE BISHOPF  ", "",       "WHITE ROOKA  ",  "",       "WHITE ROOKH  ",  "",
-    "WHITE QUEEND  ",  "",       "WHITE KINGE  ",   ""};
+    "WHITE PAWNA  ", "A4 A3 ", "WHITE PAWNB  ", "B4 B3 ",
+    "WHITE PAWNC  ", "C4 C3 ", "WHITE PAWND  ", "D4 D3 ",
+    "WHITE PAWNE  ", "E4 E3 ", "WHITE PAWNF  ", "F4 F3 ",
+    "WHITE PAWNG  ", "G4 G3 ", "WHITE PAWNH  ", "H4 H3 ",
+    "WHITE KNIGHTB  ", "C3 A3 ", "WHITE KNIGHTG  ", "H3 F3 ",
+    "WHITE BISHOPC  ", "", "WHITE BISHOPF  ", "",
+    "WHITE ROOKA  ", "", "WHITE ROOKH  ", "",
+    "WHITE QUEEND  ", "", "WHITE KINGE  ", "",
+};
 
 struct Scene {
     ALLEGRO_DISPLAY* display = nullptr;
@@ -110,7 +115,7 @@ bool OpenWindow(Scene& scene)
     if (scene.display == nullptr) {
         return false;
     }
-    scene.font = al_load_ttf_font("Verdana.ttf", -16, 0);
+    scene.font = al_load_ttf_font("Verdana.ttf", -16, ALLEGRO_TTF_MONOCHROME);
     if (scene.font == nullptr) {
         scene.font = al_create_builtin_font();
     }

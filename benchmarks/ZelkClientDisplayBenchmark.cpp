@@ -92,6 +92,10 @@ Figures Measure(const Program& program, const RunDirectory& run)
 {
     Figures figures;
     ClientWindow window;
+    if (!window.Ready()) {
+        std::fprintf(stderr, "%s: no connection to the X server\n", program.label);
+        return figures;
+    }
     window.MoveOutside();
     ClientProcess process(program.path, run, program.label);
     if (!process.Started() || !window.WaitForBoard(process.Pid(), 20.0)) {
@@ -198,6 +202,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    // Each round's line shows as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!ClientWindow().Ready()) {
         std::fprintf(stderr, "the X server lacks XTEST or DAMAGE\n");
         return 1;
