@@ -8,12 +8,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +33,18 @@ const char* const kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
 
 // Damage events closer than this belong to one flip.
 constexpr double kSameFlip = 0.004;
+
+// This process's environment with HOME replaced.
+std::vector<std::string> EnvironmentWithHome(const std::string& home)
+{
+    std::vector<std::string> variables{"HOME=" + home};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string(*variable).rfind("HOME=", 0) != 0) {
+            variables.emplace_back(*variable);
+        }
+    }
+    return variables;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -90,10 +99,15 @@ ClientProcess::ClientProcess(const std::string& program, const RunDirectory& whe
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    setenv("HOME", where.Home().c_str(), 1);
+    std::vector<std::string> variables = EnvironmentWithHome(where.Home());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -263,6 +277,7 @@ bool ClientWindow::Find(pid_t owner)
 void ClientWindow::Track(unsigned long found)
 {
     window = found;
+    found_at = Clock::now();
     Window child = 0;
     XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &origin_x, &origin_y, &child);
     damage = XDamageCreate(x, window, XDamageReportNonEmpty);

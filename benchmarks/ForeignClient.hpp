@@ -106,6 +106,8 @@ public:
     // its frames are counted and positions are within it.
     bool Find(pid_t owner);
     bool Found() const { return window != 0; }
+    // When Find first saw the window mapped.
+    Clock::time_point FoundAt() const { return found_at; }
 
     // Waits until the window is found and shows the first position's board
     // (the green strip right of it, D4 in Black's magenta, E4 in White's
@@ -139,6 +141,7 @@ private:
     bool ready = false;
     int damage_event = 0;
     unsigned long window = 0;
+    Clock::time_point found_at;
     unsigned long damage = 0;
     int origin_x = 0;
     int origin_y = 0;

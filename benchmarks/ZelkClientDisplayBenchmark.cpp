@@ -1,7 +1,8 @@
 // ZelkClient against the same work done with Allegro 5 alone
 // (zelk_client_baseline), measured from outside under an X server, the two
 // in turn in one run:
-//   start-up   exec to the first flipped frame that shows the board
+//   start-up   exec to the window mapped, and to the first flipped frame
+//              that shows the board
 //   idle CPU   user + system CPU of the whole process per flipped frame at
 //              the 60 Hz redraw, the pointer away from the window
 //   click      a synthetic press on E2 to the first flipped frame that shows
@@ -16,6 +17,7 @@
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +52,7 @@ struct Program {
 };
 
 struct Figures {
+    double mapped = -1.0;
     double startup = -1.0;
     double cpu_per_frame = -1.0;
     double frames_per_second = 0.0;
@@ -103,6 +106,7 @@ Figures Measure(const Program& program, const RunDirectory& run)
         return figures;
     }
     figures.startup = zelkbench::SecondsSince(process.StartTime());
+    figures.mapped = std::chrono::duration<double>(window.FoundAt() - process.StartTime()).count();
     MeasureIdle(window, process, figures);
     for (int i = 0; i < kClicks; ++i) {
         figures.clicks.push_back(ClickToFrame(window, i));
@@ -120,9 +124,9 @@ bool Measured(const Figures& f)
 
 void PrintRun(int round, const char* label, const Figures& f)
 {
-    std::printf("round %d %-9s start-up %7.1f ms  idle %5.1f frames/s %6.2f ms CPU/frame  VmHWM %7ld KiB  "
+    std::printf("round %d %-10s mapped %7.1f ms  board %7.1f ms  idle %5.1f frames/s %6.2f ms CPU/frame  VmHWM %7ld KiB  "
                 "click->frame median %5.1f ms max %5.1f ms  exit status %d\n",
-                round, label, 1e3 * f.startup, f.frames_per_second, 1e3 * f.cpu_per_frame, f.peak_kib,
+                round, label, 1e3 * f.mapped, 1e3 * f.startup, f.frames_per_second, 1e3 * f.cpu_per_frame, f.peak_kib,
                 1e3 * zelkbench::Median(f.clicks), 1e3 * zelkbench::Max(f.clicks), f.exit_status);
 }
 
@@ -156,12 +160,13 @@ void PrintSeries(const char* what, const Series& s, double scale, const char* un
 // Returns whether every goal was met.
 bool Summarize(const std::vector<std::pair<Figures, Figures>>& rounds)
 {
-    Series startup, cpu, peak;
+    Series mapped, startup, cpu, peak;
     std::vector<double> client_clicks, baseline_clicks;
     bool clean = true;
     bool measured = true;
     for (const auto& [client, baseline] : rounds) {
         measured = measured && Measured(client) && Measured(baseline);
+        mapped.Add(client.mapped, baseline.mapped);
         startup.Add(client.startup, baseline.startup);
         cpu.Add(client.cpu_per_frame, baseline.cpu_per_frame);
         peak.Add(double(client.peak_kib), double(baseline.peak_kib));
@@ -173,23 +178,27 @@ bool Summarize(const std::vector<std::pair<Figures, Figures>>& rounds)
         }
     }
     std::printf("\n");
-    PrintSeries("start-up", startup, 1e3, "ms");
+    PrintSeries("exec to window mapped", mapped, 1e3, "ms");
+    PrintSeries("exec to board frame", startup, 1e3, "ms");
     PrintSeries("idle CPU per frame", cpu, 1e3, "ms");
     PrintSeries("peak RSS (VmHWM)", peak, 1.0 / 1024, "MiB");
     std::printf("%-22s ZelkClient median %8.2f ms (max %8.2f)   raw Allegro median %8.2f ms (max %8.2f)   %zu samples\n",
                 "click to frame", 1e3 * zelkbench::Median(client_clicks), 1e3 * zelkbench::Max(client_clicks),
                 1e3 * zelkbench::Median(baseline_clicks), 1e3 * zelkbench::Max(baseline_clicks),
                 client_clicks.size());
+    const bool mapped_quickly = measured && zelkbench::Median(mapped.client) <= kXBoardStartup;
     const bool quick = measured && zelkbench::Median(startup.client) <= kXBoardStartup;
     const bool lean = measured && zelkbench::Median(cpu.ratios) <= 1.2;
     const bool prompt = measured && zelkbench::Max(client_clicks) <= 2 * kFramePeriod;
     const bool small = measured && zelkbench::Median(peak.ratios) <= 1.1;
-    std::printf("\nstart-up <= %.2f s (XBoard maps its window in that): %s\n", kXBoardStartup, Verdict(quick));
+    std::printf("\nwindow mapped within %.2f s (XBoard maps its window in that): %s\n", kXBoardStartup,
+                Verdict(mapped_quickly));
+    std::printf("first board frame within %.2f s: %s\n", kXBoardStartup, Verdict(quick));
     std::printf("idle CPU per frame <= 1.2 x raw Allegro: %s\n", Verdict(lean));
     std::printf("click to frame within 2 frames (%.1f ms), every sample: %s\n", 2e3 * kFramePeriod, Verdict(prompt));
     std::printf("peak RSS <= 1.1 x raw Allegro: %s\n", Verdict(small));
     std::printf("Escape ends both with status 0 every round, every click seen: %s\n", Verdict(clean));
-    return quick && lean && prompt && small && clean;
+    return mapped_quickly && quick && lean && prompt && small && clean;
 }
 
 } // namespace
