@@ -54,6 +54,29 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// User and system CPU of a process or thread from its stat file; -1 when it
+// is gone.
+double StatSeconds(const std::string& path)
+{
+    const std::string stat = ReadFile(path);
+    // The command name may hold spaces and parentheses: the fields that
+    // follow it start after the last ')'. utime and stime are the 12th and
+    // 13th of them.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 11; ++i) {
+        fields >> field;
+    }
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    fields >> user >> system;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 } // namespace
 
 double SecondsSince(Clock::time_point start)
@@ -121,25 +144,38 @@ ClientProcess::~ClientProcess()
     }
 }
 
+double CpuSplit::Total() const
+{
+    return main + renderer + other;
+}
+
+CpuSplit operator-(const CpuSplit& a, const CpuSplit& b)
+{
+    return CpuSplit{a.main - b.main, a.renderer - b.renderer, a.other - b.other};
+}
+
 double ClientProcess::CpuSeconds() const
 {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name may hold spaces and parentheses: the fields that
-    // follow it start after the last ')'. utime and stime are the 12th and
-    // 13th of them.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) {
-        return -1.0;
+    return StatSeconds("/proc/" + std::to_string(pid) + "/stat");
+}
+
+CpuSplit ClientProcess::CpuByThread() const
+{
+    namespace fs = std::filesystem;
+    CpuSplit split;
+    std::error_code gone;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        const double seconds = std::max(0.0, StatSeconds((task.path() / "stat").string()));
+        const std::string name = ReadFile((task.path() / "comm").string());
+        if (task.path().filename() == std::to_string(pid)) {
+            split.main += seconds;
+        } else if (name.rfind("llvmpipe", 0) == 0) {
+            split.renderer += seconds;
+        } else {
+            split.other += seconds;
+        }
     }
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    for (int i = 0; i < 11; ++i) {
-        fields >> field;
-    }
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    fields >> user >> system;
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+    return split;
 }
 
 long ClientProcess::StatusKiB(const std::string& field) const

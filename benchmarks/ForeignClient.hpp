@@ -46,6 +46,19 @@ private:
     bool tiles = false;
 };
 
+// CPU seconds of a process by thread: the main thread, the software
+// renderer's threads (llvmpipe), and every other thread (the audio mixer,
+// the event threads, the timer).
+struct CpuSplit {
+    double main = 0.0;
+    double renderer = 0.0;
+    double other = 0.0;
+
+    double Total() const;
+};
+
+CpuSplit operator-(const CpuSplit& a, const CpuSplit& b);
+
 // A program started in a folder with HOME set to another; its standard output
 // and error go to files of the folder. Killed and reaped at the end if it is
 // still running.
@@ -63,6 +76,8 @@ public:
 
     // User and system CPU of the whole process, all its threads.
     double CpuSeconds() const;
+    // The same of the threads still running, by kind.
+    CpuSplit CpuByThread() const;
     // A line of /proc/<pid>/status in KiB ("VmHWM", "VmRSS"); -1 when gone.
     long StatusKiB(const std::string& field) const;
 

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kWindowWidth = 1024;
@@ -244,6 +246,12 @@ void RunEventLoop(Scene& scene)
 
 int main()
 {
+    // Otherwise glibc gives the top of this small heap back to the kernel
+    // after every frame and takes it again in the next (three brk calls and
+    // their page faults a frame, some 5 ms of the main thread under Xvfb): a
+    // cost of this program's heap layout, not of Allegro's drawing, which
+    // the client's larger heap does not pay. The yardstick leaves it out.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     StartAllegro();
     Scene scene;
     if (!OpenWindow(scene)) {

@@ -56,6 +56,7 @@ struct Figures {
     double startup = -1.0;
     double cpu_per_frame = -1.0;
     double frames_per_second = 0.0;
+    zelkbench::CpuSplit split; // per frame
     long peak_kib = -1;
     std::vector<double> clicks;
     int exit_status = -1;
@@ -84,10 +85,15 @@ void MeasureIdle(ClientWindow& window, const ClientProcess& process, Figures& fi
 {
     window.CountFrames(1.0); // settled
     const double cpu_before = process.CpuSeconds();
+    const zelkbench::CpuSplit split_before = process.CpuByThread();
     const int frames = window.CountFrames(kIdleSeconds);
     const double cpu = process.CpuSeconds() - cpu_before;
+    const zelkbench::CpuSplit split = process.CpuByThread() - split_before;
     figures.frames_per_second = frames / kIdleSeconds;
     figures.cpu_per_frame = frames > 0 ? cpu / frames : -1.0;
+    if (frames > 0) {
+        figures.split = {split.main / frames, split.renderer / frames, split.other / frames};
+    }
     figures.peak_kib = process.StatusKiB("VmHWM");
 }
 
@@ -124,9 +130,11 @@ bool Measured(const Figures& f)
 
 void PrintRun(int round, const char* label, const Figures& f)
 {
-    std::printf("round %d %-10s mapped %7.1f ms  board %7.1f ms  idle %5.1f frames/s %6.2f ms CPU/frame  VmHWM %7ld KiB  "
+    std::printf("round %d %-10s mapped %7.1f ms  board %7.1f ms  idle %5.1f frames/s %6.2f ms CPU/frame "
+                "(main %5.2f, llvmpipe %5.2f, other %5.2f)  VmHWM %7ld KiB  "
                 "click->frame median %5.1f ms max %5.1f ms  exit status %d\n",
-                round, label, 1e3 * f.mapped, 1e3 * f.startup, f.frames_per_second, 1e3 * f.cpu_per_frame, f.peak_kib,
+                round, label, 1e3 * f.mapped, 1e3 * f.startup, f.frames_per_second, 1e3 * f.cpu_per_frame,
+                1e3 * f.split.main, 1e3 * f.split.renderer, 1e3 * f.split.other, f.peak_kib,
                 1e3 * zelkbench::Median(f.clicks), 1e3 * zelkbench::Max(f.clicks), f.exit_status);
 }
 
@@ -160,7 +168,7 @@ void PrintSeries(const char* what, const Series& s, double scale, const char* un
 // Returns whether every goal was met.
 bool Summarize(const std::vector<std::pair<Figures, Figures>>& rounds)
 {
-    Series mapped, startup, cpu, peak;
+    Series mapped, startup, cpu, main, renderer, other, peak;
     std::vector<double> client_clicks, baseline_clicks;
     bool clean = true;
     bool measured = true;
@@ -169,6 +177,9 @@ bool Summarize(const std::vector<std::pair<Figures, Figures>>& rounds)
         mapped.Add(client.mapped, baseline.mapped);
         startup.Add(client.startup, baseline.startup);
         cpu.Add(client.cpu_per_frame, baseline.cpu_per_frame);
+        main.Add(client.split.main, baseline.split.main);
+        renderer.Add(client.split.renderer, baseline.split.renderer);
+        other.Add(client.split.other, baseline.split.other);
         peak.Add(double(client.peak_kib), double(baseline.peak_kib));
         client_clicks.insert(client_clicks.end(), client.clicks.begin(), client.clicks.end());
         baseline_clicks.insert(baseline_clicks.end(), baseline.clicks.begin(), baseline.clicks.end());
@@ -181,6 +192,9 @@ bool Summarize(const std::vector<std::pair<Figures, Figures>>& rounds)
     PrintSeries("exec to window mapped", mapped, 1e3, "ms");
     PrintSeries("exec to board frame", startup, 1e3, "ms");
     PrintSeries("idle CPU per frame", cpu, 1e3, "ms");
+    PrintSeries(" main thread", main, 1e3, "ms");
+    PrintSeries(" llvmpipe threads", renderer, 1e3, "ms");
+    PrintSeries(" other threads", other, 1e3, "ms");
     PrintSeries("peak RSS (VmHWM)", peak, 1.0 / 1024, "MiB");
     std::printf("%-22s ZelkClient median %8.2f ms (max %8.2f)   raw Allegro median %8.2f ms (max %8.2f)   %zu samples\n",
                 "click to frame", 1e3 * zelkbench::Median(client_clicks), 1e3 * zelkbench::Max(client_clicks),
