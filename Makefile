@@ -1,5 +1,6 @@
 # make run   installs what is missing, builds the release configuration and
-#            starts ZelkClient from its run directory.
+#            starts ZelkClient from its run directory (build/release/zelk/run,
+#            with the piece tile sheet and the font) on the user's display.
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
@@ -62,13 +63,11 @@ test: build
 check-sanitizers: tsan
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -LE display
 
-run: release
-	@if [ -x $(RELEASE_DIR)/zelk/ZelkClient ]; then \
-	  cd $(RELEASE_DIR)/zelk/run && exec ../ZelkClient; \
-	else \
-	  echo "ZelkClient does not exist yet: the chess client has not been written." >&2; \
-	  exit 1; \
-	fi
+# The display is checked first: without one there is nothing to start.
+run:
+	@if [ -z "$$DISPLAY" ]; then echo "make run needs a display: DISPLAY is not set." >&2; exit 1; fi
+	@$(MAKE) --no-print-directory release
+	cd $(RELEASE_DIR)/zelk/run && exec ../ZelkClient
 
 bench: release
 	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; \

@@ -1,11 +1,16 @@
-# Compile settings shared by every target of the project.
-add_library(vorpa_build_settings INTERFACE)
-target_compile_options(vorpa_build_settings INTERFACE
+# Compile settings shared by every target of the project. The warnings alone
+# serve the build tools too, which run during the build and so go without the
+# sanitizers.
+add_library(vorpa_warnings INTERFACE)
+target_compile_options(vorpa_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
 if(VORPA_WERROR)
-  target_compile_options(vorpa_build_settings INTERFACE -Werror)
+  target_compile_options(vorpa_warnings INTERFACE -Werror)
 endif()
+
+add_library(vorpa_build_settings INTERFACE)
+target_link_libraries(vorpa_build_settings INTERFACE vorpa_warnings)
 
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_compile_definitions(vorpa_build_settings INTERFACE

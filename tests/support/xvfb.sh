@@ -25,8 +25,9 @@ start)
     mkdir -p "$state_dir"
     rm -f "$state.display" "$state.pid"
     # Setsid and closed outputs: ctest waits for the test's output to end,
-    # not for the server.
-    setsid "$xvfb" -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+    # not for the server. No reset when the last client leaves: a test that
+    # connects while the server resets is refused.
+    setsid "$xvfb" -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
         3>"$state.display" </dev/null >"$state.log" 2>&1 &
     server=$!
     echo "$server" >"$state.pid"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -563,6 +564,63 @@ TEST(Folder, RegisteringNothingChangesNothing)
     EXPECT_TRUE(root->Files().empty());
     EXPECT_TRUE(root->Archives().empty());
     EXPECT_TRUE(root->SubFolders().empty());
+}
+
+// ------------------------------------------------------------ in memory
+
+TEST(MemFile, ReadsTheWholeFileAndWritesItBack)
+{
+    const vorpatest::ScratchFolder scratch{"mem"};
+    const std::string path = scratch.Path("bytes.bin");
+    const std::string content("a\0b\xFF\r\nz", 7);
+    std::ofstream(path, std::ios::binary) << content;
+    MemFile file(Info(path));
+    EXPECT_EQ(file.Size(), 0u);
+    ASSERT_TRUE(file.ReadFileIntoMemory());
+    EXPECT_EQ(std::string(file.Begin(), file.End()), content);
+    EXPECT_EQ(file.Size(), content.size());
+
+    *file.Begin() = 'A';
+    ASSERT_TRUE(file.WriteFileToDisk());
+    EXPECT_EQ(vorpatest::ReadWholeFile(path), "A" + content.substr(1));
+    file.Clear();
+    EXPECT_EQ(file.Size(), 0u);
+    EXPECT_EQ(file.Begin(), file.End());
+    ASSERT_TRUE(file.WriteFileToDisk());
+    EXPECT_EQ(vorpatest::ReadWholeFile(path), "");
+}
+
+TEST(MemFile, WhatCannotBeReadOrWrittenIsAWarning)
+{
+    const vorpatest::ScratchFolder scratch{"mem"};
+    std::ofstream(scratch.Path("kept.txt")) << "kept";
+    const struct {
+        std::string path;
+        bool writable;
+    } cases[] = {
+        {scratch.Path("missing.txt"), true},
+        {scratch.Path("no/such/folder.txt"), false},
+        {scratch.Path(), false}, // a folder
+    };
+    for (const auto& c : cases) {
+        MemFile file(Info(c.path));
+        LogCapture log;
+        EXPECT_FALSE(file.ReadFileIntoMemory()) << c.path;
+        EXPECT_EQ(file.Size(), 0u);
+        EXPECT_EQ(log.Text(), "VORPA WARN     : MemFile::ReadFileIntoMemory - cannot read '" + c.path + "'\n");
+        log.Clear();
+        EXPECT_EQ(file.WriteFileToDisk(), c.writable) << c.path;
+        if (!c.writable) {
+            EXPECT_EQ(log.Text(), "VORPA WARN     : MemFile::WriteFileToDisk - cannot write '" + c.path + "'\n");
+        }
+    }
+    // A failed read leaves nothing of an earlier one.
+    MemFile file(Info(scratch.Path("kept.txt")));
+    ASSERT_TRUE(file.ReadFileIntoMemory());
+    fs::remove(scratch.Path("kept.txt"));
+    LogCapture log;
+    EXPECT_FALSE(file.ReadFileIntoMemory());
+    EXPECT_EQ(file.Size(), 0u);
 }
 
 // ------------------------------------------------------------ file system

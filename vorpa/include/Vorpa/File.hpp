@@ -11,6 +11,7 @@
 
 #include "Vorpa/StringWork.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -216,10 +217,25 @@ public:
     explicit Drive(const FSInfo& info);
 };
 
-// A file whose contents are held in memory.
+// A file whose contents are held in memory. It reads and writes the file at
+// its path on the disk; the contents may be changed in place between.
 class MemFile : public File {
 public:
     explicit MemFile(const FSInfo& info);
+
+    void Clear();
+    // The whole file, byte for byte; false, with the contents emptied and the
+    // reason in the log, when it cannot be read.
+    bool ReadFileIntoMemory();
+    // Replaces the file with the contents; false, with the reason in the log,
+    // when it cannot be written.
+    bool WriteFileToDisk() const;
+
+    unsigned char* Begin() { return fmem.data(); }
+    unsigned char* End() { return fmem.data() + fmem.size(); }
+    const unsigned char* Begin() const { return fmem.data(); }
+    const unsigned char* End() const { return fmem.data() + fmem.size(); }
+    std::size_t Size() const { return fmem.size(); }
 
 protected:
     std::vector<unsigned char> fmem;

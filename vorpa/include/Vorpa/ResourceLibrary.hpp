@@ -70,8 +70,9 @@ public:
     virtual std::set<std::string> GetSupportedTypes(RESOURCE_TYPE rt) const;
 
     // The lowest-numbered type from RT_IMAGE to RT_TEXTFILE that lists the
-    // extension exactly (case matters); RT_UNKNOWN when none does.
-    RESOURCE_TYPE DeduceResourceType(const std::string& ext) const;
+    // extension exactly (case matters); RT_UNKNOWN when none does. A backend
+    // may compare in the way its platform's users expect.
+    virtual RESOURCE_TYPE DeduceResourceType(const std::string& ext) const;
 
     // Empty when no resource has the id.
     SHAREDOBJECT<ResourceBase> GetResource(RESOURCEID rid) const;

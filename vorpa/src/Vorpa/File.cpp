@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <set>
 #include <system_error>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool IsDrive(const std::string& component)
     return component.size() == 2 && std::isalpha(static_cast<unsigned char>(component[0])) != 0 &&
            component[1] == ':';
 }
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
 
 [[noreturn]] void CannotResolve(const std::string& path)
 {
@@ -394,6 +400,43 @@ Drive::Drive(const FSInfo& info) : Folder(info)
 
 MemFile::MemFile(const FSInfo& info) : File(info)
 {
+}
+
+void MemFile::Clear()
+{
+    fmem.clear();
+}
+
+bool MemFile::ReadFileIntoMemory()
+{
+    fmem.clear();
+    const OpenFile in(std::fopen(Path().c_str(), "rb"));
+    std::vector<unsigned char> read;
+    unsigned char chunk[65536];
+    std::size_t got = 0;
+    while (in && (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+        read.insert(read.end(), chunk, chunk + got);
+    }
+    // A folder opens on this platform and fails only on reading.
+    if (!in || std::ferror(in.get()) != 0) {
+        VorpaWarn() << "MemFile::ReadFileIntoMemory - cannot read '" << Path() << "'" << std::endl;
+        return false;
+    }
+    fmem = std::move(read);
+    return true;
+}
+
+bool MemFile::WriteFileToDisk() const
+{
+    OpenFile out(std::fopen(Path().c_str(), "wb"));
+    // An empty vector may hand out no buffer at all.
+    bool written = out && (fmem.empty() || std::fwrite(fmem.data(), 1, fmem.size(), out.get()) == fmem.size());
+    // Closing writes what the stream still holds.
+    written = out && std::fclose(out.release()) == 0 && written;
+    if (!written) {
+        VorpaWarn() << "MemFile::WriteFileToDisk - cannot write '" << Path() << "'" << std::endl;
+    }
+    return written;
 }
 
 // ------------------------------------------------------------ file system

@@ -8,7 +8,9 @@
 #include "Vorpa/WindowManager.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Clipboard.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Timer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
@@ -45,14 +47,6 @@ bool XDisplayNamed()
 {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && *display != '\0';
-}
-
-// The classes of the clipboard and the files are not part of
-// this backend yet; their factories make nothing, and say so.
-std::nullptr_t NotMadeYet(const char* factory)
-{
-    VorpaError() << factory << " : nothing to make yet in the Allegro 5 backend." << std::endl;
-    return nullptr;
 }
 
 } // namespace
@@ -253,10 +247,10 @@ VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
 
 FileSystem* Allegro5System::PrivateCreateFileSystem()
 {
-    return NotMadeYet("Allegro5System::PrivateCreateFileSystem");
+    return new Allegro5FileSystem();
 }
 
 ResourceLibrary* Allegro5System::PrivateCreateResourceLibrary()
 {
-    return NotMadeYet("Allegro5System::PrivateCreateResourceLibrary");
+    return new Allegro5ResourceLibrary();
 }

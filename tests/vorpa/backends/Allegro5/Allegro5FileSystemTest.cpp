@@ -1,0 +1,549 @@
+// The file system on Allegro 5 and PhysicsFS, on trees that each test builds
+// in a scratch folder: folders flat and descending, names with spaces and
+// beyond ASCII, sizes beyond 32 bits, archives (zips written here) mounted
+// and read, and what cannot be read. Headless: Allegro's system installs
+// without a display.
+
+#include "Allegro5TestSupport.hpp"
+#include "FileSystemContract.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/Exception.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
+
+#include <allegro5/allegro.h>
+#include <physfs.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ------------------------------------------------------------ zip files
+
+std::uint32_t Crc32(const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+void Put(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+    }
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+};
+
+// A zip with every entry stored as it is, under exactly the name given.
+std::string ZipOf(const std::vector<ZipEntry>& entries)
+{
+    std::string zip;
+    std::string directory;
+    for (const ZipEntry& entry : entries) {
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        const auto size = static_cast<std::uint32_t>(entry.data.size());
+        const auto name_size = static_cast<std::uint32_t>(entry.name.size());
+        // Version 2.0, no flags, stored, 1980-01-01 00:00.
+        std::string common;
+        Put(common, 20, 2);
+        Put(common, 0, 2);
+        Put(common, 0, 2);
+        Put(common, 0, 2);
+        Put(common, 0x21, 2);
+        Put(common, Crc32(entry.data), 4);
+        Put(common, size, 4);
+        Put(common, size, 4);
+        Put(common, name_size, 2);
+        Put(common, 0, 2);
+        Put(zip, 0x04034B50u, 4);
+        zip += common + entry.name + entry.data;
+        Put(directory, 0x02014B50u, 4);
+        Put(directory, 20, 2);
+        directory += common;
+        Put(directory, 0, 2);  // comment
+        Put(directory, 0, 2);  // disk
+        Put(directory, 0, 2);  // internal attributes
+        Put(directory, 0, 4);  // external attributes
+        Put(directory, offset, 4);
+        directory += entry.name;
+    }
+    const auto directory_offset = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    Put(zip, 0x06054B50u, 4);
+    Put(zip, 0, 2);
+    Put(zip, 0, 2);
+    Put(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    Put(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    Put(zip, static_cast<std::uint32_t>(directory.size()), 4);
+    Put(zip, directory_offset, 4);
+    Put(zip, 0, 2);
+    return zip;
+}
+
+// ------------------------------------------------------------ trees
+
+template <typename Map>
+std::vector<std::string> Keys(const Map& map)
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : map) {
+        keys.push_back(entry.first);
+    }
+    return keys;
+}
+
+// Every path in the tree below the folder, the folder's own first.
+void CollectPaths(const Folder& folder, std::vector<std::string>& paths)
+{
+    paths.push_back(folder.Path());
+    for (const auto& file : folder.Files()) {
+        paths.push_back(file.second->Path());
+    }
+    for (const auto& sub : folder.SubFolders()) {
+        CollectPaths(*sub.second, paths);
+    }
+    for (const auto& archive : folder.Archives()) {
+        CollectPaths(*archive.second, paths);
+    }
+}
+
+// The thread's interfaces as Allegro hands them out; reading an archive must
+// leave them as it found them.
+struct Interfaces {
+    const ALLEGRO_FILE_INTERFACE* file = al_get_new_file_interface();
+    const ALLEGRO_FS_INTERFACE* folders = al_get_fs_interface();
+    bool operator==(const Interfaces& other) const { return file == other.file && folders == other.folders; }
+    bool operator!=(const Interfaces& other) const { return !(*this == other); }
+};
+
+class Allegro5FileSystemTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        a5test::StartedAllegro();
+        files = GetAllegro5FileSystem();
+        ASSERT_NE(files, nullptr);
+    }
+
+    std::string Path(const std::string& entry) const { return scratch.Path(entry); }
+
+    void Write(const std::string& entry, const std::string& content) const
+    {
+        fs::create_directories(fs::path(Path(entry)).parent_path());
+        std::ofstream(Path(entry), std::ios::binary) << content;
+    }
+
+    void Zip(const std::string& entry, const std::vector<ZipEntry>& entries) const { Write(entry, ZipOf(entries)); }
+
+    std::shared_ptr<Folder> Read(const std::string& entry, bool descending) const
+    {
+        return files->ReadFolder(FilePath(Path(entry)), descending);
+    }
+
+    vorpatest::ScratchFolder scratch{"a5fs"};
+    Allegro5FileSystem* files = nullptr;
+    const Interfaces standard;
+};
+
+// ------------------------------------------------------------ the system
+
+TEST_F(Allegro5FileSystemTest, TheSystemHandsOutTheBackendsFileSystemAndResourceLibrary)
+{
+    Allegro5System* const sys = GetAllegro5System();
+    EXPECT_EQ(sys->GetFileSystem(), files);
+    EXPECT_NE(dynamic_cast<Allegro5ResourceLibrary*>(sys->GetResourceLibrary()), nullptr);
+}
+
+TEST(Allegro5FileSystem, ModeBitsFollowAllegrosWithEveryNonDirectoryAFile)
+{
+    const struct {
+        std::uint32_t allegro;
+        unsigned int mode;
+    } cases[] = {
+        {0, FS_MODE_FILE},
+        {ALLEGRO_FILEMODE_READ | ALLEGRO_FILEMODE_ISFILE, FS_MODE_READ | FS_MODE_FILE},
+        {ALLEGRO_FILEMODE_WRITE, FS_MODE_WRITE | FS_MODE_FILE},
+        {ALLEGRO_FILEMODE_EXECUTE | ALLEGRO_FILEMODE_HIDDEN, FS_MODE_EXECUTE | FS_MODE_HIDDEN | FS_MODE_FILE},
+        {ALLEGRO_FILEMODE_ISDIR, 0},
+        {ALLEGRO_FILEMODE_READ | ALLEGRO_FILEMODE_EXECUTE | ALLEGRO_FILEMODE_ISDIR, FS_MODE_READ | FS_MODE_EXECUTE},
+        {ALLEGRO_FILEMODE_ISDIR | ALLEGRO_FILEMODE_ISFILE, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFSModeFromAllegroFileMode(c.allegro).mode, c.mode) << c.allegro;
+    }
+}
+
+// ------------------------------------------------------------ folders
+
+TEST_F(Allegro5FileSystemTest, ReadsFoldersFlatOrDescendingWhateverTheNames)
+{
+    Write("tree/a file.txt", "spaced");
+    Write("tree/\xC3\xA4\xC3\xB6.dat", "umlauts");
+    Write("tree/\xE6\x97\xA5\xE6\x9C\xAC dir/deep/x", "");
+    const std::string tree = Path("tree");
+    const std::string sub = tree + "/\xE6\x97\xA5\xE6\x9C\xAC dir";
+
+    const std::shared_ptr<Folder> flat = Read("tree", false);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(Keys(flat->Files()), (std::vector<std::string>{tree + "/a file.txt", tree + "/\xC3\xA4\xC3\xB6.dat"}));
+    EXPECT_EQ(Keys(flat->SubFolders()), std::vector<std::string>{sub});
+    EXPECT_TRUE(flat->SubFolders().at(sub)->SubFolders().empty());
+    const File& spaced = *flat->Files().at(tree + "/a file.txt");
+    EXPECT_EQ(spaced.Name(), "a file.txt");
+    EXPECT_EQ(spaced.Info().Size(), 6u);
+    EXPECT_TRUE(spaced.Info().Mode().IsFile());
+    EXPECT_TRUE(spaced.Info().Mode().CanRead());
+    EXPECT_EQ(spaced.Parent(), flat.get());
+    EXPECT_TRUE(flat->Info().Mode().IsDir());
+
+    const std::shared_ptr<Folder> deep = Read("tree", true);
+    ASSERT_TRUE(deep);
+    const Folder& deeper = *deep->SubFolders().at(sub)->SubFolders().at(sub + "/deep");
+    EXPECT_EQ(Keys(deeper.Files()), std::vector<std::string>{sub + "/deep/x"});
+    EXPECT_TRUE(deep->Archives().empty());
+}
+
+TEST_F(Allegro5FileSystemTest, SizesBeyondThirtyTwoBitsArriveWhole)
+{
+    // Sparse: nothing is written to the disk but the length.
+    const std::uint64_t size = (std::uint64_t{5} << 30) + 3;
+    Write("big/huge.bin", "");
+    fs::resize_file(Path("big/huge.bin"), size);
+    EXPECT_EQ(files->GetFileInfo(Path("big/huge.bin")).Size(), size);
+    const std::shared_ptr<File> file = files->ReadFile(FilePath(Path("big/huge.bin")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Info().Size(), size);
+    const std::shared_ptr<Folder> folder = Read("big", false);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Files().at(Path("big/huge.bin"))->Info().Size(), size);
+}
+
+TEST_F(Allegro5FileSystemTest, WhatDoesNotExistIsAWarningAndNothingElse)
+{
+    const FSInfo info = files->GetFileInfo(Path("missing"));
+    EXPECT_FALSE(info.Exists());
+    EXPECT_EQ(info.Path(), Path("missing"));
+    EXPECT_EQ(info.Size(), 0u);
+    vorpatest::LogCapture log;
+    EXPECT_FALSE(files->ReadFolder(FilePath(Path("missing/deeper")), true));
+    EXPECT_EQ(log.Text(),
+              "VORPA WARN     : Failed to read directory '" + Path("missing/deeper") + "' from filesystem.\n");
+    EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
+TEST_F(Allegro5FileSystemTest, AFileReadAsAFolderEndsTheProgram)
+{
+    VORPA_SKIP_UNLESS_CHECKS_ARE_FATAL();
+    Write("plain.txt", "x");
+    VORPA_EXPECT_FATAL(Read("plain.txt", true),
+                       vorpatest::RegexEscape("Allegro5FileSystem::ReadDirectoryContents - folder entry '" +
+                                              Path("plain.txt") + "' is not a directory!"));
+}
+
+TEST_F(Allegro5FileSystemTest, AFileReadAsAFolderRaises)
+{
+    VORPA_SKIP_IF_CHECKS_ARE_FATAL();
+    Write("plain.txt", "x");
+    vorpatest::LogCapture log;
+    try {
+        Read("plain.txt", true);
+        ADD_FAILURE() << "no exception";
+    } catch (const VorpaException& e) {
+        EXPECT_EQ(e.error, "Allegro5FileSystem::ReadDirectoryContents - folder entry '" + Path("plain.txt") +
+                               "' is not a directory!\n");
+    }
+    EXPECT_EQ(vorpatest::ReadWholeFile(Path("plain.txt")), "x");
+}
+
+TEST_F(Allegro5FileSystemTest, AnUnreadableFolderIsAWarningAndTheRestIsRead)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop the superuser from reading";
+    }
+    Write("tree/locked/hidden.txt", "");
+    Write("tree/open.txt", "");
+    fs::permissions(Path("tree/locked"), fs::perms::none);
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    fs::permissions(Path("tree/locked"), fs::perms::owner_all);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path("tree/open.txt")});
+    EXPECT_TRUE(tree->SubFolders().at(Path("tree/locked"))->Files().empty());
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - cannot open the folder '" +
+                              Path("tree/locked") + "'\n");
+}
+
+TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
+{
+    Write("tree/a/in.txt", "");
+    fs::create_directory_symlink("..", Path("tree/a/up"));
+    fs::create_directory_symlink(Path("tree/a"), Path("tree/a/self"));
+    fs::create_directory_symlink(Path("tree/a"), Path("tree/beside"));
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    const Folder& a = *tree->SubFolders().at(Path("tree/a"));
+    EXPECT_EQ(Keys(a.SubFolders()), (std::vector<std::string>{Path("tree/a/self"), Path("tree/a/up")}));
+    EXPECT_TRUE(a.SubFolders().at(Path("tree/a/self"))->Files().empty());
+    EXPECT_TRUE(a.SubFolders().at(Path("tree/a/up"))->SubFolders().empty());
+    // A link to a folder beside is no loop: it is read like any other.
+    EXPECT_EQ(Keys(tree->SubFolders().at(Path("tree/beside"))->Files()),
+              std::vector<std::string>{Path("tree/beside/in.txt")});
+    const std::string prefix = "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - not descending into '";
+    EXPECT_NE(log.Text().find(prefix + Path("tree/a/self") + "' : it leads back to '" + Path("tree/a") + "'\n"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find(prefix + Path("tree/a/up") + "' : it leads back to '" + Path("tree") + "'\n"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST_F(Allegro5FileSystemTest, TheCurrentDirectoryIsAllegros)
+{
+    const std::string before = files->CurrentFSDirectory();
+    EXPECT_EQ(before, fs::current_path().string());
+    ASSERT_TRUE(files->ChangeFSDirectory(scratch.Path()));
+    EXPECT_EQ(files->CurrentFSDirectory(), scratch.Path());
+    EXPECT_FALSE(files->ChangeFSDirectory(Path("missing")));
+    EXPECT_EQ(files->CurrentFSDirectory(), scratch.Path());
+    ASSERT_TRUE(files->ChangeFSDirectory(before));
+}
+
+TEST_F(Allegro5FileSystemTest, NoEntryReadsAsNothing)
+{
+    EXPECT_FALSE(files->ReadFileInfo(nullptr));
+    EXPECT_FALSE(files->ReadFolderInfo(nullptr));
+    ALLEGRO_FS_ENTRY* const missing = al_create_fs_entry(Path("missing").c_str());
+    EXPECT_FALSE(files->ReadFileInfo(missing));
+    EXPECT_FALSE(files->ReadFolderInfo(missing));
+    al_destroy_fs_entry(missing);
+    ALLEGRO_FS_ENTRY* const here = al_create_fs_entry(scratch.Path().c_str());
+    const std::shared_ptr<Folder> folder = files->ReadFolderInfo(here);
+    al_destroy_fs_entry(here);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Path(), scratch.Path());
+    EXPECT_TRUE(folder->Files().empty());
+}
+
+// ------------------------------------------------------------ archives
+
+TEST_F(Allegro5FileSystemTest, AnArchiveInTheTreeIsReadAsAFolderBelowItsPath)
+{
+    Zip("tree/pack.zip", {{"x.txt", "inside"}, {"dir/", ""}, {"dir/y.txt", "deeper"}});
+    Zip("tree/SHOUT.ZIP", {{"z.txt", "z"}});
+    Write("tree/sub/after.txt", "");
+    const std::string pack = Path("tree/pack.zip");
+
+    const std::shared_ptr<Folder> flat = Read("tree", false);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(Keys(flat->Archives()), (std::vector<std::string>{Path("tree/SHOUT.ZIP"), pack}));
+    EXPECT_TRUE(flat->Files().empty());
+    EXPECT_TRUE(flat->Archives().at(pack)->Files().empty());
+
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    const ArchiveFile& archive = *tree->Archives().at(pack);
+    EXPECT_EQ(archive.Path(), pack);
+    EXPECT_EQ(archive.Ext(), "zip");
+    EXPECT_EQ(Keys(archive.Files()), std::vector<std::string>{pack + "/x.txt"});
+    const File& inside = *archive.Files().at(pack + "/x.txt");
+    EXPECT_EQ(inside.Info().Size(), 6u);
+    EXPECT_TRUE(inside.Info().Mode().IsFile());
+    EXPECT_EQ(Keys(archive.SubFolders().at(pack + "/dir")->Files()), std::vector<std::string>{pack + "/dir/y.txt"});
+    EXPECT_EQ(Keys(tree->Archives().at(Path("tree/SHOUT.ZIP"))->Files()),
+              std::vector<std::string>{Path("tree/SHOUT.ZIP/z.txt")});
+    EXPECT_EQ(Keys(tree->SubFolders().at(Path("tree/sub"))->Files()),
+              std::vector<std::string>{Path("tree/sub/after.txt")});
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// Restoring only the file interface left the thread's folder reads in
+// PhysicsFS, where the disk's folders are not.
+TEST_F(Allegro5FileSystemTest, FoldersAreReadFromTheDiskAfterAnArchive)
+{
+    Zip("tree/pack.zip", {{"x.txt", "inside"}});
+    Write("other/o.txt", "");
+    ASSERT_TRUE(Read("tree", true));
+    EXPECT_EQ(Interfaces(), standard);
+    const std::shared_ptr<Folder> other = Read("other", true);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Keys(other->Files()), std::vector<std::string>{Path("other/o.txt")});
+
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("tree/pack.zip"))));
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+    EXPECT_TRUE(files->GetFileInfo(Path("other/o.txt")).Exists());
+}
+
+TEST_F(Allegro5FileSystemTest, AMountedArchiveIsAllTheThreadSees)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    Zip("b.zip", {{"b.txt", "b"}});
+    Write("disk.txt", "");
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip"))));
+    EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
+    EXPECT_FALSE(files->GetFileInfo(Path("disk.txt")).Exists());
+    EXPECT_NE(Interfaces(), standard);
+
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("b.zip"))));
+    EXPECT_FALSE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
+    EXPECT_FALSE(files->GetFileInfo(Path("b.zip/a.txt")).Exists());
+    EXPECT_TRUE(files->GetFileInfo(Path("b.zip/b.txt")).Exists());
+    EXPECT_EQ(PHYSFS_getMountPoint(Path("a.zip").c_str()), nullptr);
+
+    files->UnmountArchive();
+    EXPECT_EQ(PHYSFS_getMountPoint(Path("b.zip").c_str()), nullptr);
+    EXPECT_TRUE(files->GetFileInfo(Path("disk.txt")).Exists());
+    EXPECT_FALSE(files->GetFileInfo(Path("b.zip/b.txt")).Exists());
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+TEST_F(Allegro5FileSystemTest, AnArchiveInsideAnArchiveIsLeftUnread)
+{
+    Zip("tree/outer.zip", {{"inner.zip", ZipOf({{"deep.txt", "deep"}})}, {"o.txt", "o"}});
+    const std::string outer = Path("tree/outer.zip");
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    const ArchiveFile& archive = *tree->Archives().at(outer);
+    EXPECT_EQ(Keys(archive.Files()), std::vector<std::string>{outer + "/o.txt"});
+    ASSERT_EQ(Keys(archive.Archives()), std::vector<std::string>{outer + "/inner.zip"});
+    EXPECT_TRUE(archive.Archives().at(outer + "/inner.zip")->Files().empty());
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - reading inside nested "
+                          "archives is not currently possible\n");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// PhysicsFS keeps such names from opening, but lists them: the reader must
+// not take them for paths.
+TEST_F(Allegro5FileSystemTest, NamesThatClimbOutOfAnArchiveAreSkipped)
+{
+    Zip("tree/evil.zip", {{"../x", "evil"}, {"ok.txt", "ok"}, {"d/../../y", "evil"}, {"..", "evil"}});
+    Write("tree/x", "disk");
+    const std::string evil = Path("tree/evil.zip");
+
+    ASSERT_TRUE(files->MountArchive(FilePath(evil)));
+    for (const char* name : {"../x", "/../x", "d/../../y", ".."}) {
+        EXPECT_EQ(al_fopen(name, "rb"), nullptr) << name;
+    }
+    files->UnmountArchive();
+
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    std::vector<std::string> inside;
+    CollectPaths(*tree->Archives().at(evil), inside);
+    EXPECT_EQ(inside, (std::vector<std::string>{evil, evil + "/ok.txt", evil + "/d"}));
+    EXPECT_NE(log.Text().find("skipped the entry '/../' of '" + evil + "'"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("skipped the entry '/d/../' of '" + evil + "/d'"), std::string::npos) << log.Text();
+    EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path("tree/x")});
+    EXPECT_EQ(vorpatest::ReadWholeFile(Path("tree/x")), "disk");
+    EXPECT_FALSE(fs::exists(Path("y")));
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+TEST_F(Allegro5FileSystemTest, ADamagedArchiveIsAWarningAndStaysUnread)
+{
+    const std::string whole = ZipOf({{"a.txt", "a"}});
+    Write("tree/garbage.zip", "this is no archive at all");
+    Write("tree/cut.zip", whole.substr(0, whole.size() / 2));
+    Write("tree/empty.7z", "");
+    Write("tree/sub/s.txt", "");
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->Archives().size(), 3u);
+    for (const auto& archive : tree->Archives()) {
+        EXPECT_TRUE(archive.second->Files().empty()) << archive.first;
+        EXPECT_TRUE(archive.second->SubFolders().empty()) << archive.first;
+        EXPECT_NE(log.Text().find("VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" +
+                                  archive.first + "' : "),
+                  std::string::npos)
+            << log.Text();
+    }
+    EXPECT_EQ(Keys(tree->SubFolders().at(Path("tree/sub"))->Files()), std::vector<std::string>{Path("tree/sub/s.txt")});
+    EXPECT_FALSE(files->MountArchive(FilePath(Path("tree/garbage.zip"))));
+    EXPECT_EQ(Interfaces(), standard);
+    EXPECT_TRUE(files->GetFileInfo(Path("tree/sub/s.txt")).Exists());
+    EXPECT_EQ(vorpatest::ReadWholeFile(Path("tree/garbage.zip")), "this is no archive at all");
+}
+
+// PhysicsFS stopped under a mounted archive would leave the thread's
+// interfaces pointing into it.
+TEST_F(Allegro5FileSystemTest, AFileSystemDestroyedWithAnArchiveMountedUnmountsIt)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    auto own = std::make_unique<Allegro5FileSystem>();
+    ASSERT_TRUE(own->MountArchive(FilePath(Path("a.zip"))));
+    EXPECT_NE(PHYSFS_getMountPoint(Path("a.zip").c_str()), nullptr);
+    own.reset();
+    EXPECT_EQ(PHYSFS_getMountPoint(Path("a.zip").c_str()), nullptr);
+    EXPECT_EQ(Interfaces(), standard);
+    // The system's file system still has PhysicsFS.
+    EXPECT_NE(PHYSFS_isInit(), 0);
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip"))));
+    EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
+    files->UnmountArchive();
+}
+
+// Each thread has interfaces of its own: an archive read on one leaves the
+// other's alone.
+TEST_F(Allegro5FileSystemTest, AnArchiveIsReadOnTheThreadThatReads)
+{
+    Zip("tree/pack.zip", {{"x.txt", "inside"}});
+    std::shared_ptr<Folder> tree;
+    Interfaces after_on_reader;
+    std::thread reader([&] {
+        Allegro5FileSystem own;
+        tree = own.ReadFolder(FilePath(Path("tree")), true);
+        after_on_reader = Interfaces();
+    });
+    reader.join();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Keys(tree->Archives().at(Path("tree/pack.zip"))->Files()),
+              std::vector<std::string>{Path("tree/pack.zip/x.txt")});
+    EXPECT_EQ(after_on_reader, standard);
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// ------------------------------------------------------------ contract
+
+struct Allegro5Files {
+    static std::unique_ptr<FileSystem> MakeFileSystem()
+    {
+        a5test::StartedAllegro();
+        return std::make_unique<Allegro5FileSystem>();
+    }
+
+    static void AddFolder(FileSystem&, const std::string& path) { fs::create_directories(path); }
+
+    static void AddFile(FileSystem&, const std::string& path) { std::ofstream(path) << "x"; }
+};
+
+} // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Allegro5, FileSystemContract, Allegro5Files);

@@ -1,0 +1,105 @@
+#ifndef ZELK_TESTS_XSESSION_HPP
+#define ZELK_TESTS_XSESSION_HPP
+
+// Another program's window seen and driven from outside, as a user and a
+// window manager would: found by its process, given the input focus, sent
+// pointer and key input that the X server makes itself (XTEST), asked to
+// close, and read back from the screen.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status, ...) stay out of the tests.
+struct _XDisplay;
+
+namespace e2e {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+// Every channel within the tolerance.
+bool Near(Rgb a, Rgb b, int tolerance = 3);
+
+// A rectangle of pixels: x, y of its top left corner, width, height.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A box of the window's pixels at one moment, read in window coordinates;
+// points outside the box read as black.
+class Screenshot {
+public:
+    Screenshot() = default;
+    // Pixels as the X server keeps them, row by row, with the masks of
+    // their red, green and blue bits.
+    Screenshot(const Box& where, std::vector<std::uint32_t> raw, unsigned long red, unsigned long green,
+               unsigned long blue);
+
+    bool Empty() const { return pixels.empty(); }
+    Rgb At(int x, int y) const;
+    // How many pixels of the box pass the test.
+    int Count(const Box& box, const std::function<bool(Rgb)>& test) const;
+    bool SameAs(const Screenshot& other, const Box& box) const;
+    // A binary PPM, for a person to look at when a test fails.
+    bool Save(const std::string& path) const;
+
+private:
+    Box area;
+    std::vector<std::uint32_t> pixels;
+    unsigned long masks[3] = {0, 0, 0};
+    int shifts[3] = {0, 0, 0};
+};
+
+enum class Button : unsigned { Left = 1, Right = 3 };
+
+class XSession {
+public:
+    // A connection of its own to the display of $DISPLAY.
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // The display is open and has the XTEST extension.
+    bool Ready() const { return ready; }
+
+    // The id of the mapped top-level window that the process made, or 0.
+    unsigned long FindWindow(unsigned long process);
+    // Later window coordinates, input and screenshots are the window's; it
+    // gets the input focus, as a click on it would give it.
+    void UseWindow(unsigned long id);
+
+    // The pointer to a point of the screen, or of the window in use.
+    void MoveToScreen(int x, int y);
+    void MoveTo(int x, int y);
+    void Click(Button button);
+    // Presses the key while holding the modifiers (X key symbols: XK_r,
+    // XK_Control_L, ...), then lets all go in reverse order.
+    void Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
+    // What a window manager sends when the user closes the window.
+    void RequestClose();
+
+    Screenshot Grab(const Box& box);
+
+private:
+    void Key(unsigned long keysym, bool down);
+
+    _XDisplay* x = nullptr;
+    bool ready = false;
+    unsigned long window = 0;
+    int origin_x = 0;
+    int origin_y = 0;
+};
+
+} // namespace e2e
+
+#endif // ZELK_TESTS_XSESSION_HPP

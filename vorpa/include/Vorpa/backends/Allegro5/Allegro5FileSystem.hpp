@@ -1,0 +1,105 @@
+#ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
+#define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
+
+// The file system on Allegro 5's file-system entries. A file that the
+// resource library of the first system names an archive becomes an archive
+// entry; reading it mounts it with PhysicsFS and reads its contents through
+// Allegro's PhysicsFS addon. One archive is mounted at a time, so an archive
+// inside an archive is left unread.
+//
+// Entries inside an archive have paths below the archive file's own path
+// ("/games/data.zip/maps/a.txt"). An archive is outside input: an entry
+// whose name would place it anywhere but directly in the folder being read
+// ("..", a name with a separator) is skipped with a warning, on the disk as
+// in an archive.
+//
+// While an archive is mounted, the entries of the mounting thread come from
+// it: a path below the archive's path names the entry inside, and any other
+// path names nothing. Allegro's file and file-system interfaces belong to a
+// thread, so mounting, reading and unmounting run on one thread; reading a
+// tree does all three in one call and puts both standard interfaces back
+// when it is done. Meant for one reader at a time; the file systems of a
+// process share PhysicsFS, which runs while any of them lives.
+
+#include "Vorpa/FileSystem.hpp"
+
+#include <allegro5/allegro.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ResourceLibrary;
+
+class Allegro5FileSystem : public FileSystem {
+protected:
+    // Raises VorpaException for a null folder, a plain folder that is not a
+    // directory, and a folder Allegro cannot make an entry for. A folder
+    // that cannot be opened, an archive that cannot be mounted and an entry
+    // that is skipped leave a warning and nothing read.
+    void ReadDirectoryContents(Folder* folder, bool descend) override;
+
+public:
+    Allegro5FileSystem();
+    // Unmounts before PhysicsFS may stop.
+    ~Allegro5FileSystem() override;
+
+    using FileSystem::GetFileInfo;
+    FSInfo GetFileInfo(const FilePath& path) override;
+    std::shared_ptr<File> ReadFile(const FilePath& path) override;
+    std::shared_ptr<Folder> ReadFolder(const FilePath& path, bool descending) override;
+    // Puts back both standard interfaces of the calling thread.
+    void UnmountArchive() override;
+    // Switches the calling thread's file access into the archive; false, with
+    // the reason in the log, when PhysicsFS cannot mount it.
+    bool MountArchive(const FilePath& path) override;
+
+    // Allegro's result; while an archive is mounted, the directory is the
+    // archive's.
+    virtual bool ChangeFSDirectory(const std::string& directory);
+    // Empty when Allegro cannot tell.
+    virtual std::string CurrentFSDirectory();
+
+    // Empty when the entry is null or does not exist. Neither checks the kind
+    // of the entry.
+    std::shared_ptr<Folder> ReadFolderInfo(ALLEGRO_FS_ENTRY* entry) const;
+    std::shared_ptr<File> ReadFileInfo(ALLEGRO_FS_ENTRY* entry) const;
+
+private:
+    struct EntryDeleter {
+        void operator()(ALLEGRO_FS_ENTRY* entry) const;
+    };
+    using Entry = std::unique_ptr<ALLEGRO_FS_ENTRY, EntryDeleter>;
+
+    // Null when the path names nothing Allegro can reach now.
+    Entry CreateEntry(const FilePath& path) const;
+    // The name Allegro knows the entry at the path by; none for a path
+    // outside the mounted archive while one is mounted.
+    std::optional<std::string> EntryName(const FilePath& path) const;
+    // Where an entry named by Allegro lies, the mounted archive's contents
+    // placed below its path; none when the name holds "." or "..".
+    std::optional<FilePath> PathOf(ALLEGRO_FS_ENTRY* entry) const;
+
+    void ReadArchive(ArchiveFile& archive, bool descend);
+    void ReadEntries(Folder& folder, const char* kind);
+    void RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library);
+    void ReadBelow(Folder& folder);
+    // Whether the folder on the disk is one of the folders it lies in, as
+    // a link to a folder above makes it.
+    bool LeadsBack(const Folder& folder) const;
+};
+
+// The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a
+// file.
+FSMode GetFSModeFromAllegroFileMode(std::uint32_t mode);
+// What Allegro says about an existing entry (a programming error otherwise),
+// under the entry's own name or under the path given.
+FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry);
+FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry, const FilePath& path);
+
+// The Allegro 5 system's file system, made on this request if need be; null
+// when it is of another kind.
+Allegro5FileSystem* GetAllegro5FileSystem();
+
+#endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
