@@ -1,28 +1,18 @@
 #include "ForeignClient.hpp"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace zelkbench {
 
@@ -33,18 +23,6 @@ const char* const kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
 
 // Damage events closer than this belong to one flip.
 constexpr double kSameFlip = 0.004;
-
-// This process's environment with HOME replaced.
-std::vector<std::string> EnvironmentWithHome(const std::string& home)
-{
-    std::vector<std::string> variables{"HOME=" + home};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("HOME=", 0) != 0) {
-            variables.emplace_back(*variable);
-        }
-    }
-    return variables;
-}
 
 std::string ReadFile(const std::string& path)
 {
@@ -111,65 +89,23 @@ RunDirectory::~RunDirectory()
     std::filesystem::remove_all(root, ignored);
 }
 
-// -------------------------------------------------------------- ClientProcess
+// ------------------------------------------------------------------- /proc
 
-ClientProcess::ClientProcess(const std::string& program, const RunDirectory& where, const std::string& name)
-    : out_path(where.Home() + "/" + name + ".out"), err_path(where.Home() + "/" + name + ".err")
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, where.Run().c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> variables = EnvironmentWithHome(where.Home());
-    std::vector<char*> envp;
-    for (std::string& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-ClientProcess::~ClientProcess()
-{
-    if (pid > 0 && !reaped) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-double CpuSplit::Total() const
-{
-    return main + renderer + other;
-}
-
-CpuSplit operator-(const CpuSplit& a, const CpuSplit& b)
-{
-    return CpuSplit{a.main - b.main, a.renderer - b.renderer, a.other - b.other};
-}
-
-double ClientProcess::CpuSeconds() const
+double CpuSeconds(pid_t pid)
 {
     return StatSeconds("/proc/" + std::to_string(pid) + "/stat");
 }
 
-CpuSplit ClientProcess::CpuByThread() const
+CpuSplit CpuByThread(pid_t pid)
 {
     namespace fs = std::filesystem;
     CpuSplit split;
     std::error_code gone;
     for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
         const double seconds = std::max(0.0, StatSeconds((task.path() / "stat").string()));
-        const std::string name = ReadFile((task.path() / "comm").string());
         if (task.path().filename() == std::to_string(pid)) {
             split.main += seconds;
-        } else if (name.rfind("llvmpipe", 0) == 0) {
+        } else if (ReadFile((task.path() / "comm").string()).rfind("llvmpipe", 0) == 0) {
             split.renderer += seconds;
         } else {
             split.other += seconds;
@@ -178,7 +114,12 @@ CpuSplit ClientProcess::CpuByThread() const
     return split;
 }
 
-long ClientProcess::StatusKiB(const std::string& field) const
+CpuSplit operator-(const CpuSplit& a, const CpuSplit& b)
+{
+    return CpuSplit{a.main - b.main, a.renderer - b.renderer, a.other - b.other};
+}
+
+long StatusKiB(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -190,228 +131,55 @@ long ClientProcess::StatusKiB(const std::string& field) const
     return -1;
 }
 
-int ClientProcess::WaitForExit(double seconds)
+// ------------------------------------------------------------------ frames
+
+FrameWatch::FrameWatch(unsigned long window)
+    : x(XOpenDisplay(nullptr))
 {
-    if (pid <= 0 || reaped) {
-        return -1;
-    }
-    const Clock::time_point begin = Clock::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (SecondsSince(begin) > seconds) {
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    reaped = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ClientProcess::StandardOutput() const
-{
-    return ReadFile(out_path);
-}
-
-std::string ClientProcess::StandardError() const
-{
-    return ReadFile(err_path);
-}
-
-// ---------------------------------------------------------------- ClientWindow
-
-bool Near(Rgb a, Rgb b)
-{
-    constexpr int kSlack = 8;
-    return std::abs(a.r - b.r) <= kSlack && std::abs(a.g - b.g) <= kSlack && std::abs(a.b - b.b) <= kSlack;
-}
-
-bool Near(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Rgb p, Rgb q) { return Near(p, q); });
-}
-
-namespace {
-
-// A window may go between the listing of the root's children and the
-// questions about it: such errors only mean it is not the one looked for.
-int IgnoreError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// A server under load may refuse a connection for a moment.
-Display* Connect()
-{
-    constexpr int kTries = 50;
-    for (int i = 0; i < kTries; ++i) {
-        if (Display* const display = XOpenDisplay(nullptr)) {
-            return display;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return nullptr;
-}
-
-} // namespace
-
-ClientWindow::ClientWindow()
-    : x(Connect())
-{
-    XSetErrorHandler(IgnoreError);
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    ready = x != nullptr && XTestQueryExtension(x, &event_base, &error_base, &major, &minor) &&
-            XDamageQueryExtension(x, &damage_event, &error_base);
-    if (ready) {
-        // Creations and mappings on the root wake the search for the window.
-        XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    int error_base = 0;
+    if (x != nullptr && XDamageQueryExtension(x, &damage_event, &error_base)) {
+        damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+        XSync(x, False);
     }
 }
 
-ClientWindow::~ClientWindow()
+FrameWatch::~FrameWatch()
 {
     if (x != nullptr) {
         XCloseDisplay(x);
     }
 }
 
-bool ClientWindow::Owned(unsigned long candidate, pid_t owner)
-{
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, candidate, &attributes) == 0 || attributes.map_state != IsViewable) {
-        return false;
-    }
-    const Atom property = XInternAtom(x, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(x, candidate, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                                         &after, &data) == Success;
-    const bool match = read && data != nullptr && format == 32 && count == 1 &&
-                       *reinterpret_cast<const unsigned long*>(data) == static_cast<unsigned long>(owner);
-    XFree(data);
-    return match;
-}
-
-bool ClientWindow::Find(pid_t owner)
-{
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
-        return false;
-    }
-    for (unsigned i = 0; i < count && window == 0; ++i) {
-        if (Owned(children[i], owner)) {
-            Track(children[i]);
-        }
-    }
-    XFree(children);
-    return window != 0;
-}
-
-void ClientWindow::Track(unsigned long found)
-{
-    window = found;
-    found_at = Clock::now();
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &origin_x, &origin_y, &child);
-    damage = XDamageCreate(x, window, XDamageReportNonEmpty);
-    XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
-    XSync(x, False);
-}
-
-std::vector<Rgb> ClientWindow::Pixels(int px, int py, int w, int h)
-{
-    std::vector<Rgb> pixels;
-    // The root's contents show the window's: a window of another process
-    // can be read without its cooperation.
-    XImage* const image = XGetImage(x, DefaultRootWindow(x), origin_x + px, origin_y + py, unsigned(w), unsigned(h),
-                                    AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return pixels;
-    }
-    for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const unsigned long p = XGetPixel(image, col, row);
-            pixels.push_back(Rgb{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
-        }
-    }
-    XDestroyImage(image);
-    return pixels;
-}
-
-bool ClientWindow::WaitForChange(int px, int py, int w, int h, const std::vector<Rgb>& before, double seconds)
+// A report is taken off the window at once, so that the next flip reports
+// again.
+bool FrameWatch::WaitForFrame(double seconds)
 {
     const Clock::time_point begin = Clock::now();
     for (double left = seconds; left > 0.0; left = seconds - SecondsSince(begin)) {
-        if (NextDamage(left) && !Near(Pixels(px, py, w, h), before)) {
+        if (XPending(x) == 0) {
+            pollfd fd{ConnectionNumber(x), POLLIN, 0};
+            if (poll(&fd, 1, int(left * 1000.0 + 0.5)) <= 0) {
+                return false;
+            }
+        }
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type == damage_event + XDamageNotify) {
+            XDamageSubtract(x, damage, 0, 0);
+            XFlush(x);
             return true;
         }
     }
     return false;
 }
 
-bool ClientWindow::WaitForBoard(pid_t owner, double seconds)
-{
-    static const std::vector<std::pair<int, int>> points = {{775, 384}, {336, 432}, {432, 432}};
-    static const std::vector<Rgb> colours = {{0, 255, 0}, {255, 0, 255}, {0, 255, 255}};
-    const Clock::time_point begin = Clock::now();
-    while (SecondsSince(begin) < seconds) {
-        if (Found() || Find(owner)) {
-            bool all = true;
-            for (std::size_t i = 0; i < points.size() && all; ++i) {
-                const std::vector<Rgb> p = Pixels(points[i].first, points[i].second, 1, 1);
-                all = !p.empty() && Near(p[0], colours[i]);
-            }
-            if (all) {
-                return true;
-            }
-        }
-        NextDamage(0.001);
-    }
-    return false;
-}
-
-// Any event ends the wait; a damage event is taken off the window so that
-// the next flip reports again. False when the time ran out or the event was
-// no damage.
-bool ClientWindow::NextDamage(double seconds)
-{
-    if (XPending(x) == 0) {
-        pollfd fd{ConnectionNumber(x), POLLIN, 0};
-        if (poll(&fd, 1, int(seconds * 1000.0 + 0.5)) <= 0) {
-            return false;
-        }
-    }
-    XEvent event;
-    XNextEvent(x, &event);
-    if (event.type != damage_event + XDamageNotify) {
-        return false;
-    }
-    XDamageSubtract(x, damage, 0, 0);
-    XFlush(x);
-    return true;
-}
-
-bool ClientWindow::WaitForFrame(double seconds)
-{
-    const Clock::time_point begin = Clock::now();
-    for (double left = seconds; left > 0.0; left = seconds - SecondsSince(begin)) {
-        if (NextDamage(left)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int ClientWindow::CountFrames(double seconds)
+int FrameWatch::CountFrames(double seconds)
 {
     const Clock::time_point begin = Clock::now();
     Clock::time_point last = begin - std::chrono::seconds(1);
     int flips = 0;
     for (double left = seconds; left > 0.0; left = seconds - SecondsSince(begin)) {
-        if (NextDamage(left)) {
+        if (WaitForFrame(left)) {
             flips += SecondsSince(last) >= kSameFlip ? 1 : 0;
             last = Clock::now();
         }
@@ -419,43 +187,46 @@ int ClientWindow::CountFrames(double seconds)
     return flips;
 }
 
-void ClientWindow::MoveTo(int px, int py)
+bool WaitForChange(e2e::XSession& session, FrameWatch& frames, const e2e::Box& box, const e2e::Screenshot& before,
+                   double seconds)
 {
-    XTestFakeMotionEvent(x, -1, origin_x + px, origin_y + py, CurrentTime);
-    XFlush(x);
-}
-
-// The far corner of the screen, outside any window of the size measured.
-void ClientWindow::MoveOutside()
-{
-    const Screen* const screen = DefaultScreenOfDisplay(x);
-    XTestFakeMotionEvent(x, -1, screen->width - 1, screen->height - 1, CurrentTime);
-    XFlush(x);
-}
-
-void ClientWindow::Button(unsigned button, bool down)
-{
-    XTestFakeButtonEvent(x, button, down ? True : False, CurrentTime);
-    XFlush(x);
-}
-
-void ClientWindow::Click(unsigned button)
-{
-    Button(button, true);
-    Button(button, false);
-}
-
-void ClientWindow::Key(unsigned long keysym, const std::vector<unsigned long>& held)
-{
-    for (unsigned long modifier : held) {
-        XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
+    const Clock::time_point begin = Clock::now();
+    for (double left = seconds; left > 0.0; left = seconds - SecondsSince(begin)) {
+        if (frames.WaitForFrame(left) && !session.Grab(box).SameAs(before, box)) {
+            return true;
+        }
     }
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), True, CurrentTime);
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), False, CurrentTime);
-    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier) {
-        XTestFakeKeyEvent(x, XKeysymToKeycode(x, *modifier), False, CurrentTime);
+    return false;
+}
+
+BoardSeen WaitForBoard(e2e::XSession& session, pid_t pid, double seconds)
+{
+    static const std::vector<std::pair<e2e::Box, e2e::Rgb>> board = {
+        {{775, 384, 1, 1}, {0, 255, 0}}, {{336, 432, 1, 1}, {255, 0, 255}}, {{432, 432, 1, 1}, {0, 255, 255}}};
+    const Clock::time_point begin = Clock::now();
+    BoardSeen seen;
+    unsigned long window = 0;
+    while (SecondsSince(begin) < seconds) {
+        if (window == 0 && (window = session.FindWindow(static_cast<unsigned long>(pid))) != 0) {
+            seen.mapped = Clock::now();
+            session.UseWindow(window);
+        }
+        const bool shown = window != 0 && std::all_of(board.begin(), board.end(), [&session](const auto& point) {
+                               const e2e::Screenshot shot = session.Grab(point.first);
+                               return !shot.Empty() && e2e::Near(shot.At(point.first.x, point.first.y), point.second);
+                           });
+        if (shown) {
+            seen.window = window;
+            return seen;
+        }
+        usleep(1000);
     }
-    XFlush(x);
+    return seen;
+}
+
+int ExitStatus(int wait_status)
+{
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
 // ------------------------------------------------------------------- figures

@@ -1,11 +1,13 @@
 #ifndef ZELK_BENCHMARKS_FOREIGNCLIENT_HPP
 #define ZELK_BENCHMARKS_FOREIGNCLIENT_HPP
 
-// A chess program measured from outside, as a user's desktop sees it: started
-// as a process of its own in a run directory, its window found on the X
-// server by the process id it bears (_NET_WM_PID), its frames seen through the server's DAMAGE extension
-// and its pixels read back, its input given through XTEST, its CPU time and
-// memory read from /proc.
+// What the measurements of a chess program from outside add to the
+// end-to-end tests' helpers (a program started as a user starts it, its
+// window found and driven through XTEST and read back): a run directory of
+// their own, the program's CPU time and memory from /proc, and its frames as
+// the X server sees them arrive (DAMAGE).
+
+#include "endtoend/XSession.hpp"
 
 #include <chrono>
 #include <string>
@@ -46,121 +48,66 @@ private:
     bool tiles = false;
 };
 
-// CPU seconds of a process by thread: the main thread, the software
-// renderer's threads (llvmpipe), and every other thread (the audio mixer,
-// the event threads, the timer).
+// User and system CPU of the whole process, all its threads; -1 when gone.
+double CpuSeconds(pid_t pid);
+
+// CPU seconds of the threads still running, by kind: the main thread, the
+// software renderer's threads (llvmpipe), and every other thread (the audio
+// mixer, the event threads, the timer).
 struct CpuSplit {
     double main = 0.0;
     double renderer = 0.0;
     double other = 0.0;
-
-    double Total() const;
 };
 
+CpuSplit CpuByThread(pid_t pid);
 CpuSplit operator-(const CpuSplit& a, const CpuSplit& b);
 
-// A program started in a folder with HOME set to another; its standard output
-// and error go to files of the folder. Killed and reaped at the end if it is
-// still running.
-class ClientProcess {
+// A line of /proc/<pid>/status in KiB ("VmHWM", "VmRSS"); -1 when gone.
+long StatusKiB(pid_t pid, const std::string& field);
+
+// The flips of one window, on a connection of our own: each time the
+// window's contents are replaced the server reports it.
+class FrameWatch {
 public:
-    ClientProcess(const std::string& program, const RunDirectory& where, const std::string& name);
-    ~ClientProcess();
-    ClientProcess(const ClientProcess&) = delete;
-    ClientProcess& operator=(const ClientProcess&) = delete;
+    explicit FrameWatch(unsigned long window);
+    ~FrameWatch();
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
 
-    bool Started() const { return pid > 0; }
-    pid_t Pid() const { return pid; }
-    // Just before the exec was asked for.
-    Clock::time_point StartTime() const { return start; }
+    // The server has DAMAGE and the connection is open.
+    bool Ready() const { return damage != 0; }
 
-    // User and system CPU of the whole process, all its threads.
-    double CpuSeconds() const;
-    // The same of the threads still running, by kind.
-    CpuSplit CpuByThread() const;
-    // A line of /proc/<pid>/status in KiB ("VmHWM", "VmRSS"); -1 when gone.
-    long StatusKiB(const std::string& field) const;
-
-    // The exit status, or -1 when the process did not end within the time
-    // (or was killed by a signal).
-    int WaitForExit(double seconds);
-
-    std::string StandardOutput() const;
-    std::string StandardError() const;
-
-private:
-    pid_t pid = -1;
-    bool reaped = false;
-    Clock::time_point start;
-    std::string out_path;
-    std::string err_path;
-};
-
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-};
-
-// Each channel within a few steps: the renderer's rounding.
-bool Near(Rgb a, Rgb b);
-bool Near(const std::vector<Rgb>& a, const std::vector<Rgb>& b);
-
-// The top-level window of another process, on a connection of our own.
-class ClientWindow {
-public:
-    ClientWindow();
-    ~ClientWindow();
-    ClientWindow(const ClientWindow&) = delete;
-    ClientWindow& operator=(const ClientWindow&) = delete;
-
-    // The server has XTEST and DAMAGE, and the connection is open.
-    bool Ready() const { return ready; }
-
-    // Looks once for a mapped top-level window of that process; once found,
-    // its frames are counted and positions are within it.
-    bool Find(pid_t owner);
-    bool Found() const { return window != 0; }
-    // When Find first saw the window mapped.
-    Clock::time_point FoundAt() const { return found_at; }
-
-    // Waits until the window is found and shows the first position's board
-    // (the green strip right of it, D4 in Black's magenta, E4 in White's
-    // cyan, at scale 0.75), or the time runs out.
-    bool WaitForBoard(pid_t owner, double seconds);
-    // A rectangle of the window, row by row.
-    std::vector<Rgb> Pixels(int x, int y, int w, int h);
-    // Waits for a flipped frame in which the rectangle no longer holds those
-    // pixels, or the time.
-    bool WaitForChange(int x, int y, int w, int h, const std::vector<Rgb>& before, double seconds);
-
-    // Waits for the next flip (the window's contents replaced) or the time.
+    // Waits for the next flip or the time.
     bool WaitForFrame(double seconds);
-    // Flips over a span: frames within a few milliseconds of each other are
+    // Flips over a span: reports within a few milliseconds of each other are
     // one flip.
     int CountFrames(double seconds);
 
-    void MoveTo(int x, int y);
-    void MoveOutside();
-    void Button(unsigned button, bool down);
-    void Click(unsigned button);
-    // A key by its X key symbol (XK_Escape, ...), with modifier keys held.
-    void Key(unsigned long keysym, const std::vector<unsigned long>& held = {});
-
 private:
-    bool Owned(unsigned long candidate, pid_t owner);
-    void Track(unsigned long found);
-    bool NextDamage(double seconds);
-
     _XDisplay* x = nullptr;
-    bool ready = false;
     int damage_event = 0;
-    unsigned long window = 0;
-    Clock::time_point found_at;
     unsigned long damage = 0;
-    int origin_x = 0;
-    int origin_y = 0;
 };
+
+// Waits for a flip after which the box of the window no longer looks as it
+// did, or the time.
+bool WaitForChange(e2e::XSession& session, FrameWatch& frames, const e2e::Box& box, const e2e::Screenshot& before,
+                   double seconds);
+
+struct BoardSeen {
+    unsigned long window = 0; // 0 when the time ran out
+    Clock::time_point mapped;
+};
+
+// Waits until the process has mapped its window and the window shows the
+// first position's board (the green strip right of it, D4 in Black's
+// magenta, E4 in White's cyan, at scale 0.75); the session uses the window
+// from when it is mapped.
+BoardSeen WaitForBoard(e2e::XSession& session, pid_t pid, double seconds);
+
+// The exit status of a program that ended, or -1.
+int ExitStatus(int wait_status);
 
 // Median and max of samples (0 for none).
 double Median(std::vector<double> values);

@@ -15,36 +15,37 @@
 
 #include "ForeignClient.hpp"
 
+#include "endtoend/ChildProgram.hpp"
+
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using zelkbench::ClientProcess;
-using zelkbench::ClientWindow;
 using zelkbench::Clock;
-using zelkbench::Rgb;
+using zelkbench::FrameWatch;
 using zelkbench::RunDirectory;
 
 constexpr double kXBoardStartup = 0.23;
 constexpr double kFramePeriod = 1.0 / 60.0;
 constexpr double kIdleSeconds = 5.0;
 constexpr int kClicks = 7;
+// Beyond the screen: the server keeps the pointer at its far corner, away
+// from the window.
+constexpr int kFarAway = 1 << 14;
 
 // E2, whose pawn can move; the strip along its left edge is where the
 // picked-up square's frame shows, and no hover highlight reaches it.
 constexpr int kE2X = 4 * 96 + 48;
 constexpr int kE2Y = 6 * 96 + 48;
-constexpr int kStripX = 4 * 96;
-constexpr int kStripY = 6 * 96 + 14;
-constexpr int kStripW = 12;
-constexpr int kStripH = 68;
+const e2e::Box kE2Strip{4 * 96, 6 * 96 + 14, 12, 68};
 
 struct Program {
     const char* label;
@@ -62,64 +63,68 @@ struct Figures {
     int exit_status = -1;
 };
 
-// Seconds from the press to the flipped frame that shows the square picked
+// Seconds from the click to the flipped frame that shows the square picked
 // up; -1 when none came within a second. The pointer rests on E2 first, so
 // that the hover highlights are already drawn; the right button puts the
 // piece down again.
-double ClickToFrame(ClientWindow& window, int sample)
+double ClickToFrame(e2e::XSession& session, FrameWatch& frames, int sample)
 {
-    window.MoveTo(kE2X + (sample % 2 == 0 ? -12 : 12), kE2Y);
-    window.CountFrames(10 * kFramePeriod);
-    const std::vector<Rgb> before = window.Pixels(kStripX, kStripY, kStripW, kStripH);
+    session.MoveTo(kE2X + (sample % 2 == 0 ? -12 : 12), kE2Y);
+    frames.CountFrames(10 * kFramePeriod);
+    const e2e::Screenshot before = session.Grab(kE2Strip);
     const Clock::time_point pressed = Clock::now();
-    window.Button(1, true);
-    const bool shown = window.WaitForChange(kStripX, kStripY, kStripW, kStripH, before, 1.0);
+    session.Click(e2e::Button::Left);
+    const bool shown = zelkbench::WaitForChange(session, frames, kE2Strip, before, 1.0);
     const double latency = shown ? zelkbench::SecondsSince(pressed) : -1.0;
-    window.Button(1, false);
-    window.Click(3);
-    window.CountFrames(6 * kFramePeriod);
+    session.Click(e2e::Button::Right);
+    frames.CountFrames(6 * kFramePeriod);
     return latency;
 }
 
-void MeasureIdle(ClientWindow& window, const ClientProcess& process, Figures& figures)
+void MeasureIdle(FrameWatch& frames, pid_t pid, Figures& figures)
 {
-    window.CountFrames(1.0); // settled
-    const double cpu_before = process.CpuSeconds();
-    const zelkbench::CpuSplit split_before = process.CpuByThread();
-    const int frames = window.CountFrames(kIdleSeconds);
-    const double cpu = process.CpuSeconds() - cpu_before;
-    const zelkbench::CpuSplit split = process.CpuByThread() - split_before;
-    figures.frames_per_second = frames / kIdleSeconds;
-    figures.cpu_per_frame = frames > 0 ? cpu / frames : -1.0;
-    if (frames > 0) {
-        figures.split = {split.main / frames, split.renderer / frames, split.other / frames};
+    frames.CountFrames(1.0); // settled
+    const double cpu_before = zelkbench::CpuSeconds(pid);
+    const zelkbench::CpuSplit split_before = zelkbench::CpuByThread(pid);
+    const int flips = frames.CountFrames(kIdleSeconds);
+    const double cpu = zelkbench::CpuSeconds(pid) - cpu_before;
+    const zelkbench::CpuSplit split = zelkbench::CpuByThread(pid) - split_before;
+    figures.frames_per_second = flips / kIdleSeconds;
+    if (flips > 0) {
+        figures.cpu_per_frame = cpu / flips;
+        figures.split = {split.main / flips, split.renderer / flips, split.other / flips};
     }
-    figures.peak_kib = process.StatusKiB("VmHWM");
+    figures.peak_kib = zelkbench::StatusKiB(pid, "VmHWM");
 }
 
 Figures Measure(const Program& program, const RunDirectory& run)
 {
     Figures figures;
-    ClientWindow window;
-    if (!window.Ready()) {
-        std::fprintf(stderr, "%s: no connection to the X server\n", program.label);
+    e2e::XSession session;
+    if (!session.Ready()) {
+        std::fprintf(stderr, "%s: no connection to the X server with XTEST\n", program.label);
         return figures;
     }
-    window.MoveOutside();
-    ClientProcess process(program.path, run, program.label);
-    if (!process.Started() || !window.WaitForBoard(process.Pid(), 20.0)) {
-        std::fprintf(stderr, "%s: no board on the screen\n%s", program.label, process.StandardError().c_str());
+    session.MoveToScreen(kFarAway, kFarAway);
+    const Clock::time_point start = Clock::now();
+    e2e::ChildProgram process(program.path, run.Run(), {{"HOME", run.Home()}});
+    const zelkbench::BoardSeen seen =
+        process.Started() ? zelkbench::WaitForBoard(session, process.Id(), 20.0) : zelkbench::BoardSeen{};
+    FrameWatch frames(seen.window);
+    if (seen.window == 0 || !frames.Ready()) {
+        std::fprintf(stderr, "%s: no board on the screen, or no DAMAGE\n%s", program.label, process.Errors().c_str());
         return figures;
     }
-    figures.startup = zelkbench::SecondsSince(process.StartTime());
-    figures.mapped = std::chrono::duration<double>(window.FoundAt() - process.StartTime()).count();
-    MeasureIdle(window, process, figures);
+    figures.startup = zelkbench::SecondsSince(start);
+    figures.mapped = std::chrono::duration<double>(seen.mapped - start).count();
+    MeasureIdle(frames, process.Id(), figures);
     for (int i = 0; i < kClicks; ++i) {
-        figures.clicks.push_back(ClickToFrame(window, i));
+        figures.clicks.push_back(ClickToFrame(session, frames, i));
     }
-    window.MoveOutside();
-    window.Key(XK_Escape);
-    figures.exit_status = process.WaitForExit(10.0);
+    session.MoveToScreen(kFarAway, kFarAway);
+    session.Tap(XK_Escape);
+    const std::optional<int> status = process.WaitForExit(std::chrono::seconds(10));
+    figures.exit_status = status ? zelkbench::ExitStatus(*status) : -1;
     return figures;
 }
 
@@ -227,10 +232,6 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     // Each round's line shows as soon as it is measured.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!ClientWindow().Ready()) {
-        std::fprintf(stderr, "the X server lacks XTEST or DAMAGE\n");
-        return 1;
-    }
     const RunDirectory run(ZELK_TILE_SHEET);
     std::printf("ZelkClient against raw Allegro 5, %d rounds in turn; pieces %s\n", rounds,
                 run.HasTileSheet() ? "drawn" : "not drawn (no tile sheet in the build)");

@@ -14,20 +14,22 @@
 
 #include "ForeignClient.hpp"
 
+#include "endtoend/ChildProgram.hpp"
+
 #include <X11/keysym.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using zelkbench::ClientProcess;
-using zelkbench::ClientWindow;
 using zelkbench::Clock;
+using zelkbench::FrameWatch;
 using zelkbench::RunDirectory;
 
 constexpr int kMoves = 500;
@@ -42,11 +44,8 @@ const char* const kPlayed = "Advance Human Player return true";
 const char* const kRefused = "Advance Human Player return false";
 
 // The first line of the side list: the side to move.
-constexpr int kSideX = 784;
-constexpr int kSideY = 8;
-constexpr int kSideW = 64;
-constexpr int kSideH = 16;
-
+const e2e::Box kSideToMove{784, 8, 64, 16};
+constexpr int kFarAway = 1 << 14;
 
 struct Square {
     int col;
@@ -72,27 +71,27 @@ int CentreY(Square s)
 
 // Over ranks 4 and 5, which the knights never reach: no piece under the
 // pointer, and never the square of the next move.
-void Wander(ClientWindow& window, int move)
+void Wander(e2e::XSession& session, int move)
 {
     for (int i = 0; i < kWanderPerMove; ++i) {
         const int step = move * kWanderPerMove + i;
-        window.MoveTo(8 + (step * 37) % 752, 300 + (step * 13) % 170);
+        session.MoveTo(8 + (step * 37) % 752, 300 + (step * 13) % 170);
     }
 }
 
-void Play(ClientWindow& window, const Move& move)
+void Play(e2e::XSession& session, const Move& move)
 {
-    window.MoveTo(CentreX(move.from), CentreY(move.from));
-    window.Click(1);
-    window.MoveTo(CentreX(move.to), CentreY(move.to));
-    window.Click(1);
+    session.MoveTo(CentreX(move.from), CentreY(move.from));
+    session.Click(e2e::Button::Left);
+    session.MoveTo(CentreX(move.to), CentreY(move.to));
+    session.Click(e2e::Button::Left);
 }
 
-bool NewGame(ClientWindow& window)
+bool NewGame(e2e::XSession& session, FrameWatch& frames)
 {
-    const std::vector<zelkbench::Rgb> side = window.Pixels(kSideX, kSideY, kSideW, kSideH);
-    window.Key(XK_r, {XK_Control_L});
-    return window.WaitForChange(kSideX, kSideY, kSideW, kSideH, side, 5.0);
+    const e2e::Screenshot side = session.Grab(kSideToMove);
+    session.Tap(XK_r, {XK_Control_L});
+    return zelkbench::WaitForChange(session, frames, kSideToMove, side, 5.0);
 }
 
 int Occurrences(const std::string& text, const std::string& wanted)
@@ -111,33 +110,33 @@ struct Sample {
 
 // Plays every move; false, with the reason on standard error, at the first
 // that does not show.
-bool Soak(ClientWindow& window, const ClientProcess& client, std::vector<Sample>& samples)
+bool Soak(e2e::XSession& session, FrameWatch& frames, pid_t client, std::vector<Sample>& samples)
 {
     int phase = 0; // of the knights' round trip, from a new game
     for (int move = 0; move < kMoves; ++move) {
-        Wander(window, move);
-        const std::vector<zelkbench::Rgb> side = window.Pixels(kSideX, kSideY, kSideW, kSideH);
-        Play(window, kKnightsOutAndBack[std::size_t(phase++ % 4)]);
-        if (!window.WaitForChange(kSideX, kSideY, kSideW, kSideH, side, 5.0)) {
+        Wander(session, move);
+        const e2e::Screenshot side = session.Grab(kSideToMove);
+        Play(session, kKnightsOutAndBack[std::size_t(phase++ % 4)]);
+        if (!zelkbench::WaitForChange(session, frames, kSideToMove, side, 5.0)) {
             std::fprintf(stderr, "move %d was not played\n", move + 1);
             return false;
         }
         // The new game shows as White's list again.
         if (phase == kGameLength) {
-            if (!NewGame(window)) {
+            if (!NewGame(session, frames)) {
                 std::fprintf(stderr, "no new game after move %d\n", move + 1);
                 return false;
             }
             phase = 0;
         }
         if ((move + 1) % kSampleEvery == 0) {
-            samples.push_back({move + 1, client.StatusKiB("VmRSS")});
+            samples.push_back({move + 1, zelkbench::StatusKiB(client, "VmRSS")});
         }
     }
     return true;
 }
 
-void PrintMemory(const std::vector<Sample>& samples, const ClientProcess& client)
+void PrintMemory(const std::vector<Sample>& samples, pid_t client)
 {
     std::printf("VmRSS:");
     long warm = -1;
@@ -148,7 +147,7 @@ void PrintMemory(const std::vector<Sample>& samples, const ClientProcess& client
     const long last = samples.back().rss_kib;
     std::printf(" (moves:KiB)\nresident memory once warm (after %d moves) %ld KiB, at the end %ld KiB (%+ld KiB)\n",
                 kWarmAfter, warm, last, last - warm);
-    std::printf("peak resident memory (VmHWM) %ld KiB\n", client.StatusKiB("VmHWM"));
+    std::printf("peak resident memory (VmHWM) %ld KiB\n", zelkbench::StatusKiB(client, "VmHWM"));
 }
 
 } // namespace
@@ -160,27 +159,31 @@ int main()
         std::printf("zelk client soak: no X display, skipped (make soak runs it under Xvfb)\n");
         return 0;
     }
-    ClientWindow window;
-    if (!window.Ready()) {
-        std::fprintf(stderr, "the X server lacks XTEST or DAMAGE\n");
+    e2e::XSession session;
+    if (!session.Ready()) {
+        std::fprintf(stderr, "no connection to the X server with XTEST\n");
         return 1;
     }
     const RunDirectory run(ZELK_TILE_SHEET);
-    window.MoveOutside();
-    ClientProcess client(ZELK_CLIENT, run, "ZelkClient");
-    if (!client.Started() || !window.WaitForBoard(client.Pid(), 20.0)) {
-        std::fprintf(stderr, "no board on the screen\n%s", client.StandardError().c_str());
+    session.MoveToScreen(kFarAway, kFarAway);
+    e2e::ChildProgram client(ZELK_CLIENT, run.Run(), {{"HOME", run.Home()}});
+    const zelkbench::BoardSeen seen =
+        client.Started() ? zelkbench::WaitForBoard(session, client.Id(), 20.0) : zelkbench::BoardSeen{};
+    FrameWatch frames(seen.window);
+    if (seen.window == 0 || !frames.Ready()) {
+        std::fprintf(stderr, "no board on the screen, or no DAMAGE\n%s", client.Errors().c_str());
         return 1;
     }
-    std::vector<Sample> samples{{0, client.StatusKiB("VmRSS")}};
+    std::vector<Sample> samples{{0, zelkbench::StatusKiB(client.Id(), "VmRSS")}};
     const Clock::time_point begin = Clock::now();
-    const bool soaked = Soak(window, client, samples);
+    const bool soaked = Soak(session, frames, client.Id(), samples);
     std::printf("%d mouse events, %d moves played in %.1f s\n", samples.back().moves * kEventsPerMove,
                 samples.back().moves, zelkbench::SecondsSince(begin));
-    PrintMemory(samples, client);
-    window.Key(XK_Escape);
-    const int status = client.WaitForExit(10.0);
-    const std::string log = client.StandardOutput();
+    PrintMemory(samples, client.Id());
+    session.Tap(XK_Escape);
+    const std::optional<int> ended = client.WaitForExit(std::chrono::seconds(10));
+    const int status = ended ? zelkbench::ExitStatus(*ended) : -1;
+    const std::string log = client.Output();
     const int played = Occurrences(log, kPlayed);
     const int refused = Occurrences(log, kRefused);
     std::printf("Escape: exit status %d; the log holds %d moves played, %d refused\n", status, played, refused);
