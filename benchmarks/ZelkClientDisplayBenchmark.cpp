@@ -5,7 +5,7 @@
 //              that shows the board
 //   idle CPU   user + system CPU of the whole process per flipped frame at
 //              the 60 Hz redraw, the pointer away from the window
-//   click      a synthetic press on E2 to the first flipped frame that shows
+//   click      a synthetic click on E2 to the first flipped frame that shows
 //              the square picked up
 //   peak RSS   VmHWM once started and idle
 // and whether Escape ends each with status 0. Needs an X display with XTEST

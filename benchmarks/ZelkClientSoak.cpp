@@ -7,10 +7,9 @@
 // the other side) before the next: the keyboard and the mouse reach the
 // client's queue through threads of their own, so a key and a click sent
 // together may arrive in either order. The log must hold every move at the
-// end. Prints the resident memory every 25 moves,
-// the first warm sample against the last, then Escape must end the client
-// with status 0. Needs an X display with XTEST and DAMAGE: `make soak` runs
-// it under Xvfb.
+// end. Prints the resident memory every 25 moves, the first warm sample
+// against the last; then Escape must end the client with status 0. Needs an
+// X display with XTEST and DAMAGE: `make soak` runs it under Xvfb.
 
 #include "ForeignClient.hpp"
 
