@@ -4,6 +4,13 @@
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
+# make bench builds the release configuration and runs every benchmark, those
+#            that need a display under Xvfb; among them ZelkClient against
+#            the same work done with Allegro 5 alone (start-up, idle CPU per
+#            frame, click to frame, peak memory).
+# make soak  builds the release configuration and drives ZelkClient under
+#            Xvfb with 10,000 synthetic mouse events and 500 moves, printing
+#            its resident memory; not part of `make test`.
 # make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
 #            readers (build/fuzz) and runs each for FUZZ_SECONDS (30); not
 #            part of `make test`. Each keeps what it found in
@@ -22,7 +29,7 @@ FUZZ_SECONDS ?= 30
 FUZZ_TMPDIR  ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 FUZZ_TARGETS := record color path textfile input_names
 
-.PHONY: run test deps build debug release tsan check-sanitizers bench fuzz fuzz-deps clean
+.PHONY: run test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -65,6 +72,9 @@ run:
 bench: release
 	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; \
 	  case $$b in *_display_benchmark) xvfb-run -a -s "-screen 0 1280x1024x24" $$b;; *) $$b;; esac; done
+
+soak: release
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE_DIR)/benchmarks/zelk_client_soak
 
 fuzz-deps:
 	@./scripts/install-deps.sh fuzz
