@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,9 @@ void ChildProgram::Collect(int out_fd, int err_fd)
     int open_streams = 2;
     while (open_streams > 0) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             break;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -173,6 +177,9 @@ void ChildProgram::Collect(int out_fd, int err_fd)
                 continue;
             }
             const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
             if (n > 0) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 targets[i]->append(buffer.data(), static_cast<std::size_t>(n));

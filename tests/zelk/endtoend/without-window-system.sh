@@ -14,7 +14,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
 
-timeout 60 "$program" >stdout.txt 2>stderr.txt
+timeout -k 5 60 "$program" >stdout.txt 2>stderr.txt
 status=$?
 if [ "$status" -ne 1 ]; then
   echo "expected status 1, got $status" >&2

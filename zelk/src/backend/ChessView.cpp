@@ -154,8 +154,8 @@ void ChessSetView::Draw2D(int xpos, int ypos)
     if (window == nullptr) {
         return;
     }
-    // Centred 10 pixels outside the board, so that the board image covers
-    // its inner half and a 10-pixel frame shows all round.
+    // Its lines run 10 pixels outside the board, so the 20-pixel frame lies
+    // wholly around the board on every side.
     const int inset = frame_thickness / 2;
     window->DrawRectangle(xpos - inset, ypos - inset, 8 * cell_width + frame_thickness,
                           8 * cell_height + frame_thickness, frame_thickness, kFrameColor);
