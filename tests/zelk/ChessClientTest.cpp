@@ -529,7 +529,9 @@ TEST_F(ChessClientTest, AFrameDrawsBoardHighlightsAndSideListInOrder)
         expected.push_back(with(StringPrintF("DrawTextString(%s,\"%s\",784f,%df,%d,%d)", font.c_str(),
                                              lines[i].c_str(), y, HALIGN_LEFT, VALIGN_TOP),
                                 VorpaColor(255, 255, 255, 255)));
-        y += i % 2 == 0 ? 10 : 12;
+        // The test font's lines are 16 pixels high: a piece's two lines
+        // one line apart, 2 pixels more before the next piece.
+        y += i % 2 == 0 ? 16 : 18;
     }
     expected.push_back("PrivateFlipDisplay()");
 
@@ -569,6 +571,37 @@ TEST(ChessClientWindows, TheBoardFitsTheWindowAndTheListKeepsToTheRightEdge)
         const std::vector<RecordedCall> texts = CallsNamed(window.calls, "DrawTextString");
         ASSERT_FALSE(texts.empty());
         EXPECT_NE(texts[0].args.find(std::string(",") + c.list_x + ",10f,"), std::string::npos) << texts[0].args;
+    }
+}
+
+// The list's lines are 10 pixels apart, 12 between pieces, unless the font
+// is taller: then a line height apart, so that no line covers the one above.
+TEST(ChessClientWindows, TheSideListsLinesNeverOverlap)
+{
+    struct FontWindow : SheetWindow {
+        using SheetWindow::SheetWindow;
+        void UseDefaultFont(VorpaFont* font) { default_font = font; }
+    };
+    struct Case {
+        int line_height;
+        std::vector<int> tops;
+    };
+    for (const Case& c : {Case{8, {10, 20, 32, 42}}, Case{10, {10, 20, 32, 42}}, Case{19, {10, 29, 50, 69}}}) {
+        SCOPED_TRACE(c.line_height);
+        vorpatest::TestFont font("list font", 8, c.line_height);
+        ASSERT_TRUE(font.Load("list font", -16, 0, VIDEO_IMAGE));
+        ImageLedger ledger;
+        FontWindow window(ledger);
+        window.UseDefaultFont(&font);
+        ChessClient client(&window);
+        window.ClearCalls();
+        client.DrawFrame();
+        const std::vector<RecordedCall> texts = CallsNamed(window.calls, "DrawTextString");
+        ASSERT_GE(texts.size(), c.tops.size());
+        for (std::size_t i = 0; i < c.tops.size(); ++i) {
+            EXPECT_NE(texts[i].args.find(StringPrintF(",784f,%df,", c.tops[i])), std::string::npos) << texts[i].args;
+        }
+        window.UseDefaultFont(nullptr);
     }
 }
 

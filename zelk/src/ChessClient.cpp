@@ -1,6 +1,7 @@
 #include "ChessClient.hpp"
 
 #include "Vorpa/Alignment.hpp"
+#include "Vorpa/Font.hpp"
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/Input.hpp"
 #include "Vorpa/InputHandler.hpp"
@@ -22,8 +23,12 @@ constexpr int kPickupThickness = 10;
 constexpr int kPickupInnerThickness = 5;
 constexpr int kSideListWidth = 240;
 constexpr int kSideListTop = 10;
+// A piece's squares close under its name, and a little more room before the
+// next piece. The layout was made for capitals that fit in 10 pixels: a
+// taller font spaces the lines by its own line height instead, so that no
+// line is written over the one above it.
 constexpr int kNameLineAdvance = 10;
-constexpr int kTargetLineAdvance = 12;
+constexpr int kPieceGap = 2;
 
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 2;
@@ -272,13 +277,14 @@ std::vector<std::string> ChessClient::SideListLines() const
 
 void ChessClient::DrawSideList()
 {
+    VorpaFont* const font = window->DefaultFont();
+    const int line_advance = std::max(kNameLineAdvance, font != nullptr ? font->Height() : 0);
     const float x = static_cast<float>(window->Width() - kSideListWidth);
     int y = kSideListTop;
     bool name_line = true;
     for (const std::string& line : SideListLines()) {
-        window->DrawTextString(window->DefaultFont(), line, x, static_cast<float>(y), kListText, HALIGN_LEFT,
-                               VALIGN_TOP);
-        y += name_line ? kNameLineAdvance : kTargetLineAdvance;
+        window->DrawTextString(font, line, x, static_cast<float>(y), kListText, HALIGN_LEFT, VALIGN_TOP);
+        y += name_line ? line_advance : line_advance + kPieceGap;
         name_line = !name_line;
     }
 }
