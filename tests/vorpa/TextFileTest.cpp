@@ -15,11 +15,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 FilePtr Open(const TempFile& file)
 {
     return FilePtr(std::fopen(file.Path().c_str(), "rb"));

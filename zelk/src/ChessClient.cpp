@@ -33,9 +33,10 @@ constexpr int kPieceGap = 2;
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 2;
 
-VorpaColor SideColor(double hue, double sat, double val)
+// Both sides at full saturation and value: only the hues turn.
+VorpaColor SideColor(double hue)
 {
-    return GetVorpaColor(al_color_hsv(static_cast<float>(hue), static_cast<float>(sat), static_cast<float>(val)));
+    return GetVorpaColor(al_color_hsv(static_cast<float>(hue), 1.0f, 1.0f));
 }
 
 std::string SideListName(const ChessPiece& piece)
@@ -68,7 +69,7 @@ ChessClient::ChessClient(VorpaGraphicsContext* win) : window(win), gview(&game, 
 
 void ChessClient::ApplyHues()
 {
-    gview.SetColors(SideColor(h1, sat, val), SideColor(h2, sat, val));
+    gview.SetColors(SideColor(h1), SideColor(h2));
 }
 
 // ------------------------------------------------------------------ events
@@ -88,7 +89,7 @@ void ChessClient::HandleEvent(const VorpaEvent& event)
     case VORPA_EVENT_MOUSE_BUTTON_DOWN:
         if (event.mouse.button == kLeftButton) {
             PickUpOrPlay();
-        } else if (event.mouse.button == kRightButton && pickup) {
+        } else if (event.mouse.button == kRightButton && ppickup != nullptr) {
             PutDown();
         }
         break;
@@ -117,7 +118,6 @@ void ChessClient::HandleKeyDown(int keycode)
 void ChessClient::StartNewGame()
 {
     game = ChessGame();
-    pickup = false;
     phover = nullptr;
     ppickup = nullptr;
     legal_move_map = game.GetMoveMap();
@@ -161,7 +161,7 @@ void ChessClient::Hover(int window_x, int window_y)
     dest = ChessPosT();
     if (col < 0 || col > 7) {
         phover = nullptr;
-        if (!pickup) {
+        if (ppickup == nullptr) {
             moves.clear();
         }
         return;
@@ -172,20 +172,19 @@ void ChessClient::Hover(int window_x, int window_y)
     dest = ChessPosT(col, row);
     const ChessPiece* const previous = phover;
     phover = game.GetConstantPieceAt(dest);
-    if (phover != previous && !pickup) {
+    if (phover != previous && ppickup == nullptr) {
         moves = MovesFrom(dest);
     }
 }
 
 void ChessClient::PickUpOrPlay()
 {
-    if (!pickup) {
+    if (ppickup == nullptr) {
         if (phover == nullptr) {
             return;
         }
         from = ChessPosT(phover->PosIndex());
         if (!MovesFrom(from).empty()) {
-            pickup = true;
             ppickup = phover;
             game.SetHumanPlayerFromPos(from);
         }
@@ -196,7 +195,6 @@ void ChessClient::PickUpOrPlay()
     if (advance) {
         legal_move_map = game.GetMoveMap();
         phover = nullptr;
-        pickup = false;
         ppickup = nullptr;
         redraw = true;
     }
@@ -207,7 +205,6 @@ void ChessClient::PutDown()
 {
     phover = nullptr;
     ppickup = nullptr;
-    pickup = false;
     redraw = true;
     moves.clear();
 }
@@ -237,17 +234,16 @@ void ChessClient::DrawFrame()
 
 void ChessClient::DrawSquareFrame(ChessPosT square, VorpaColor outer, VorpaColor inner)
 {
-    const int x = square.Col() * kSquarePixels;
-    const int y = (7 - square.Row()) * kSquarePixels;
-    window->DrawRectangle(x, y, kSquarePixels, kSquarePixels, kPickupThickness, outer);
-    window->DrawRectangle(x, y, kSquarePixels, kSquarePixels, kPickupInnerThickness, inner);
+    const Rectangle area = gview.SetView().GetPositionRectangle(square.ToString());
+    window->DrawRectangle(area, kPickupThickness, outer);
+    window->DrawRectangle(area, kPickupInnerThickness, inner);
 }
 
 void ChessClient::DrawHighlights()
 {
     const VorpaColor black = gview.BlackTeamColor();
     const VorpaColor white = gview.WhiteTeamColor();
-    if (pickup) {
+    if (ppickup != nullptr) {
         DrawSquareFrame(ChessPosT(ppickup->PosIndex()), black, white);
     }
     for (const ChessMove& move : moves) {

@@ -22,8 +22,8 @@ class VorpaGraphicsContext;
 
 class ChessClient {
 public:
-    static constexpr int kBoardPixels = 1024;
-    static constexpr int kSquarePixels = 128;
+    static constexpr int kSquarePixels = ChessSetView::cell_width;
+    static constexpr int kBoardPixels = 8 * kSquarePixels;
     static constexpr double kHueStep = 10.0;
     static constexpr double kStartHueBlack = 300.0;
     static constexpr double kStartHueWhite = 180.0;
@@ -56,7 +56,7 @@ public:
     const ChessGame& Game() const { return game; }
     const ChessGameView& View() const { return gview; }
     const ChessPiece* Hovered() const { return phover; }
-    const ChessPiece* PickedUp() const { return pickup ? ppickup : nullptr; }
+    const ChessPiece* PickedUp() const { return ppickup; }
     const std::vector<ChessMove>& Highlighted() const { return moves; }
     ChessPosT PointerSquare() const { return dest; }
     double BlackHue() const { return h1; }
@@ -86,7 +86,7 @@ private:
 
     bool quit = false;
     bool redraw = true;
-    bool pickup = false;
+    // A piece is picked up while this is set.
     const ChessPiece* ppickup = nullptr;
     const ChessPiece* phover = nullptr;
     std::vector<ChessMove> moves;
@@ -95,8 +95,6 @@ private:
 
     double h1 = kStartHueBlack;
     double h2 = kStartHueWhite;
-    double sat = 1.0;
-    double val = 1.0;
 };
 
 #endif // ZELK_CHESSCLIENT_HPP

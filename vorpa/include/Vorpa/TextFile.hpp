@@ -6,7 +6,14 @@
 
 #include <cstdio>
 #include <istream>
+#include <memory>
 #include <string>
+
+// An open file that closes itself: how a caller owns the file it reads.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads one line ending in LF, CR or CR LF into s, line end not included.
 // Returns f, also for the empty line read at the end of the file; returns null

@@ -36,11 +36,6 @@ bool IsDrive(const std::string& component)
            component[1] == ':';
 }
 
-struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, CloseFile>;
-
 [[noreturn]] void CannotResolve(const std::string& path)
 {
     throw VorpaException(StringPrintF("GetAbsolutePathComponents - cannot resolve path '%s'\n", path.c_str()));
@@ -410,7 +405,7 @@ void MemFile::Clear()
 bool MemFile::ReadFileIntoMemory()
 {
     fmem.clear();
-    const OpenFile in(std::fopen(Path().c_str(), "rb"));
+    const FilePtr in(std::fopen(Path().c_str(), "rb"));
     std::vector<unsigned char> read;
     unsigned char chunk[65536];
     std::size_t got = 0;
@@ -428,7 +423,7 @@ bool MemFile::ReadFileIntoMemory()
 
 bool MemFile::WriteFileToDisk() const
 {
-    OpenFile out(std::fopen(Path().c_str(), "wb"));
+    FilePtr out(std::fopen(Path().c_str(), "wb"));
     // An empty vector may hand out no buffer at all.
     bool written = out && (fmem.empty() || std::fwrite(fmem.data(), 1, fmem.size(), out.get()) == fmem.size());
     // Closing writes what the stream still holds.

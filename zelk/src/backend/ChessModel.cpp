@@ -1304,11 +1304,6 @@ constexpr off_t kMaxRecordSize = 4 * 1024 * 1024;
 // are only counted, and the summary line gives their number.
 constexpr long long kLoggedBadLines = 10;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // A move line is read as its first word, however long the line: characters
 // 1-2 name the from square and 5-6 the to square. A shorter word leaves the
 // missing characters empty, which makes an invalid square.

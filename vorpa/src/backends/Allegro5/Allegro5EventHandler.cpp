@@ -94,8 +94,7 @@ void Allegro5EventHandler::CloseEventThread()
                            "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
                            thread)
                     << std::endl;
-        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
-        event_thread->FinishThread();
+        event_thread->Join();
     }
     event_thread.reset();
     SetOurThread(nullptr);
@@ -146,8 +145,8 @@ bool Allegro5EventHandler::HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaT
     }
     VorpaEvent e = GetVorpaEvent(native);
     e.source = this;
+    // Queuing the event signals the queue's waiters.
     PushEvent(e, thread);
-    cond_var->BroadcastCondition();
     return false;
 }
 
@@ -206,15 +205,6 @@ void FillMouse(VorpaEvent& e, const ALLEGRO_MOUSE_EVENT& native)
                                native.button};
 }
 
-void FillDisplay(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native)
-{
-    e.display.x = native.x;
-    e.display.y = native.y;
-    e.display.width = native.width;
-    e.display.height = native.height;
-    e.display.orientation = native.orientation;
-}
-
 void FillTouch(VorpaEvent& e, const ALLEGRO_TOUCH_EVENT& native)
 {
     e.touch = TOUCH_EVENT_DATA{native.id, native.x, native.y, native.dx, native.dy, native.primary};
@@ -244,7 +234,7 @@ VorpaEvent ConvertedEvent(const ALLEGRO_EVENT& native, Allegro5System* sys)
         FillMouse(e, native.mouse);
     } else if (Within(type, ALLEGRO_EVENT_DISPLAY_EXPOSE, ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING)) {
         display = native.display.source;
-        FillDisplay(e, native.display);
+        FillVorpaDisplayData(e, native.display);
     } else if (Within(type, ALLEGRO_EVENT_TOUCH_BEGIN, ALLEGRO_EVENT_TOUCH_CANCEL)) {
         display = native.touch.display;
         FillTouch(e, native.touch);
@@ -263,6 +253,15 @@ VorpaEvent ConvertedEvent(const ALLEGRO_EVENT& native, Allegro5System* sys)
 }
 
 } // namespace
+
+void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native)
+{
+    e.display.x = native.x;
+    e.display.y = native.y;
+    e.display.width = native.width;
+    e.display.height = native.height;
+    e.display.orientation = native.orientation;
+}
 
 VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
 {

@@ -126,25 +126,22 @@ void Allegro5GraphicsContext::LoadDefaultFont()
         FreeFont(default_font);
         default_font = nullptr;
     }
+    // LoadFont files only a valid font.
     default_font = LoadFont(default_font_path, default_font_size, default_font_flags, VIDEO_IMAGE);
-    if (default_font == nullptr || !default_font->Valid()) {
+    if (default_font == nullptr) {
         VorpaWarn() << StringPrintF("Failed to load default font %s at size %d with flags %d",
                                     default_font_path.c_str(), default_font_size, default_font_flags)
                     << std::endl;
-        FreeFont(default_font);
         auto builtin = std::make_unique<Allegro5Font>(al_create_builtin_font(), "Nemo");
         if (!builtin->Valid()) {
             VorpaError() << "Failed to create built in font for fallback. No Default Font available." << std::endl;
-            default_font = nullptr;
         } else {
             VorpaWarn() << "Using allegro's built in font for default font" << std::endl;
             default_font = builtin.release();
+            fontset.insert(default_font);
         }
     }
-    if (default_font != nullptr) {
-        fontset.insert(default_font);
-    }
-    const bool valid = default_font != nullptr && default_font->Valid();
+    const bool valid = default_font != nullptr;
     VorpaInfo() << StringPrintF("Allegro5GraphicsContext::LoadDefaultFont : Default font is %s , size %d\n",
                                 valid ? "Valid" : "Invalid", valid ? default_font->Height() : 0)
                 << std::endl;

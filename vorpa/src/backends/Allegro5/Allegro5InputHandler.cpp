@@ -63,10 +63,7 @@ Allegro5InputHandler::~Allegro5InputHandler()
 
 void* Allegro5InputHandler::StopInputThread()
 {
-    if (input_thread.Running()) {
-        EmitBackendMessage(&input_extra_event_source, A5INPUT_THREAD_SHOULD_STOP);
-    }
-    return input_thread.FinishThread();
+    return input_thread.Join();
 }
 
 void Allegro5InputHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)

@@ -4,6 +4,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5GraphicsContext.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
@@ -248,11 +249,7 @@ VorpaEvent Allegro5WindowManager::GetVorpaDisplayEvent(ALLEGRO_EVENT ev)
     ee.type = static_cast<std::int32_t>(ev.type);
     ee.window = a5win;
     ee.source = a5win;
-    ee.display.x = ev.display.x;
-    ee.display.y = ev.display.y;
-    ee.display.width = ev.display.width;
-    ee.display.height = ev.display.height;
-    ee.display.orientation = ev.display.orientation;
+    FillVorpaDisplayData(ee, ev.display);
     return ee;
 }
 

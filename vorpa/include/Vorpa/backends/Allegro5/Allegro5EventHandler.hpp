@@ -58,6 +58,8 @@ private:
 
 void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
 
+// The display part of an event: position, size and orientation.
+void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native);
 // The library's event for a native one: type number and time stamp kept,
 // the data of joystick, keyboard, mouse, timer, display and touch events
 // filled, the window taken from the running Allegro 5 system (through its
