@@ -7,13 +7,14 @@
 // runs it under an Xvfb of its own.
 
 #include "Allegro5TestSupport.hpp"
-#include "SyntheticX.hpp"
+#include "XSession.hpp"
 
 #include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_x.h>
 
 #include <X11/keysym.h>
 
@@ -62,12 +63,12 @@ struct Run {
 };
 
 // Point i of a walk over the display that never stays in place.
-void MoveAlong(a5test::SyntheticX& x, int i)
+void MoveAlong(x11test::XSession& x, int i)
 {
     x.MoveTo(10 + i % 200, 10 + (i / 200) % 150 + (i % 2));
 }
 
-Run Motions(VorpaSystem& sys, a5test::SyntheticX& x, int first, int count)
+Run Motions(VorpaSystem& sys, x11test::XSession& x, int first, int count)
 {
     Run run;
     for (int i = first; i < first + count; ++i) {
@@ -83,7 +84,7 @@ Run Motions(VorpaSystem& sys, a5test::SyntheticX& x, int first, int count)
     return run;
 }
 
-Run KeyPresses(VorpaSystem& sys, a5test::SyntheticX& x, int count)
+Run KeyPresses(VorpaSystem& sys, x11test::XSession& x, int count)
 {
     Run run;
     const auto key_a = [](int type) {
@@ -127,12 +128,12 @@ int main()
         return 1;
     }
     ALLEGRO_DISPLAY* display = al_create_display(320, 240);
-    a5test::SyntheticX x;
+    x11test::XSession x;
     if (!display || !x.Ready()) {
         std::fprintf(stderr, "no display or no XTEST\n");
         return 1;
     }
-    x.Focus(display);
+    x.UseWindow(al_get_x_window_id(display));
 
     Motions(*sys, x, 0, kWarmUp);
     KeyPresses(*sys, x, kWarmUp / 10);

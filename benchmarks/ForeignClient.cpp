@@ -187,7 +187,7 @@ int FrameWatch::CountFrames(double seconds)
     return flips;
 }
 
-bool WaitForChange(e2e::XSession& session, FrameWatch& frames, const e2e::Box& box, const e2e::Screenshot& before,
+bool WaitForChange(x11test::XSession& session, FrameWatch& frames, const x11test::Box& box, const x11test::Screenshot& before,
                    double seconds)
 {
     const Clock::time_point begin = Clock::now();
@@ -199,9 +199,9 @@ bool WaitForChange(e2e::XSession& session, FrameWatch& frames, const e2e::Box& b
     return false;
 }
 
-BoardSeen WaitForBoard(e2e::XSession& session, pid_t pid, double seconds)
+BoardSeen WaitForBoard(x11test::XSession& session, pid_t pid, double seconds)
 {
-    static const std::vector<std::pair<e2e::Box, e2e::Rgb>> board = {
+    static const std::vector<std::pair<x11test::Box, x11test::Rgb>> board = {
         {{775, 384, 1, 1}, {0, 255, 0}}, {{336, 432, 1, 1}, {255, 0, 255}}, {{432, 432, 1, 1}, {0, 255, 255}}};
     const Clock::time_point begin = Clock::now();
     BoardSeen seen;
@@ -212,8 +212,8 @@ BoardSeen WaitForBoard(e2e::XSession& session, pid_t pid, double seconds)
             session.UseWindow(window);
         }
         const bool shown = window != 0 && std::all_of(board.begin(), board.end(), [&session](const auto& point) {
-                               const e2e::Screenshot shot = session.Grab(point.first);
-                               return !shot.Empty() && e2e::Near(shot.At(point.first.x, point.first.y), point.second);
+                               const x11test::Screenshot shot = session.Grab(point.first);
+                               return !shot.Empty() && x11test::Near(shot.At(point.first.x, point.first.y), point.second);
                            });
         if (shown) {
             seen.window = window;

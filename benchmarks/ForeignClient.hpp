@@ -7,7 +7,7 @@
 // their own, the program's CPU time and memory from /proc, and its frames as
 // the X server sees them arrive (DAMAGE).
 
-#include "endtoend/XSession.hpp"
+#include "XSession.hpp"
 
 #include <chrono>
 #include <string>
@@ -92,7 +92,7 @@ private:
 
 // Waits for a flip after which the box of the window no longer looks as it
 // did, or the time.
-bool WaitForChange(e2e::XSession& session, FrameWatch& frames, const e2e::Box& box, const e2e::Screenshot& before,
+bool WaitForChange(x11test::XSession& session, FrameWatch& frames, const x11test::Box& box, const x11test::Screenshot& before,
                    double seconds);
 
 struct BoardSeen {
@@ -104,7 +104,7 @@ struct BoardSeen {
 // first position's board (the green strip right of it, D4 in Black's
 // magenta, E4 in White's cyan, at scale 0.75); the session uses the window
 // from when it is mapped.
-BoardSeen WaitForBoard(e2e::XSession& session, pid_t pid, double seconds);
+BoardSeen WaitForBoard(x11test::XSession& session, pid_t pid, double seconds);
 
 // The exit status of a program that ended, or -1.
 int ExitStatus(int wait_status);

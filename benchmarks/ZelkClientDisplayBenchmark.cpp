@@ -45,7 +45,7 @@ constexpr int kFarAway = 1 << 14;
 // picked-up square's frame shows, and no hover highlight reaches it.
 constexpr int kE2X = 4 * 96 + 48;
 constexpr int kE2Y = 6 * 96 + 48;
-const e2e::Box kE2Strip{4 * 96, 6 * 96 + 14, 12, 68};
+const x11test::Box kE2Strip{4 * 96, 6 * 96 + 14, 12, 68};
 
 struct Program {
     const char* label;
@@ -67,16 +67,16 @@ struct Figures {
 // up; -1 when none came within a second. The pointer rests on E2 first, so
 // that the hover highlights are already drawn; the right button puts the
 // piece down again.
-double ClickToFrame(e2e::XSession& session, FrameWatch& frames, int sample)
+double ClickToFrame(x11test::XSession& session, FrameWatch& frames, int sample)
 {
     session.MoveTo(kE2X + (sample % 2 == 0 ? -12 : 12), kE2Y);
     frames.CountFrames(10 * kFramePeriod);
-    const e2e::Screenshot before = session.Grab(kE2Strip);
+    const x11test::Screenshot before = session.Grab(kE2Strip);
     const Clock::time_point pressed = Clock::now();
-    session.Click(e2e::Button::Left);
+    session.Click(x11test::Button::Left);
     const bool shown = zelkbench::WaitForChange(session, frames, kE2Strip, before, 1.0);
     const double latency = shown ? zelkbench::SecondsSince(pressed) : -1.0;
-    session.Click(e2e::Button::Right);
+    session.Click(x11test::Button::Right);
     frames.CountFrames(6 * kFramePeriod);
     return latency;
 }
@@ -100,7 +100,7 @@ void MeasureIdle(FrameWatch& frames, pid_t pid, Figures& figures)
 Figures Measure(const Program& program, const RunDirectory& run)
 {
     Figures figures;
-    e2e::XSession session;
+    x11test::XSession session;
     if (!session.Ready()) {
         std::fprintf(stderr, "%s: no connection to the X server with XTEST\n", program.label);
         return figures;

@@ -43,7 +43,7 @@ const char* const kPlayed = "Advance Human Player return true";
 const char* const kRefused = "Advance Human Player return false";
 
 // The first line of the side list: the side to move.
-const e2e::Box kSideToMove{784, 8, 64, 16};
+const x11test::Box kSideToMove{784, 8, 64, 16};
 constexpr int kFarAway = 1 << 14;
 
 struct Square {
@@ -70,7 +70,7 @@ int CentreY(Square s)
 
 // Over ranks 4 and 5, which the knights never reach: no piece under the
 // pointer, and never the square of the next move.
-void Wander(e2e::XSession& session, int move)
+void Wander(x11test::XSession& session, int move)
 {
     for (int i = 0; i < kWanderPerMove; ++i) {
         const int step = move * kWanderPerMove + i;
@@ -78,17 +78,17 @@ void Wander(e2e::XSession& session, int move)
     }
 }
 
-void Play(e2e::XSession& session, const Move& move)
+void Play(x11test::XSession& session, const Move& move)
 {
     session.MoveTo(CentreX(move.from), CentreY(move.from));
-    session.Click(e2e::Button::Left);
+    session.Click(x11test::Button::Left);
     session.MoveTo(CentreX(move.to), CentreY(move.to));
-    session.Click(e2e::Button::Left);
+    session.Click(x11test::Button::Left);
 }
 
-bool NewGame(e2e::XSession& session, FrameWatch& frames)
+bool NewGame(x11test::XSession& session, FrameWatch& frames)
 {
-    const e2e::Screenshot side = session.Grab(kSideToMove);
+    const x11test::Screenshot side = session.Grab(kSideToMove);
     session.Tap(XK_r, {XK_Control_L});
     return zelkbench::WaitForChange(session, frames, kSideToMove, side, 5.0);
 }
@@ -109,12 +109,12 @@ struct Sample {
 
 // Plays every move; false, with the reason on standard error, at the first
 // that does not show.
-bool Soak(e2e::XSession& session, FrameWatch& frames, pid_t client, std::vector<Sample>& samples)
+bool Soak(x11test::XSession& session, FrameWatch& frames, pid_t client, std::vector<Sample>& samples)
 {
     int phase = 0; // of the knights' round trip, from a new game
     for (int move = 0; move < kMoves; ++move) {
         Wander(session, move);
-        const e2e::Screenshot side = session.Grab(kSideToMove);
+        const x11test::Screenshot side = session.Grab(kSideToMove);
         Play(session, kKnightsOutAndBack[std::size_t(phase++ % 4)]);
         if (!zelkbench::WaitForChange(session, frames, kSideToMove, side, 5.0)) {
             std::fprintf(stderr, "move %d was not played\n", move + 1);
@@ -158,7 +158,7 @@ int main()
         std::printf("zelk client soak: no X display, skipped (make soak runs it under Xvfb)\n");
         return 0;
     }
-    e2e::XSession session;
+    x11test::XSession session;
     if (!session.Ready()) {
         std::fprintf(stderr, "no connection to the X server with XTEST\n");
         return 1;

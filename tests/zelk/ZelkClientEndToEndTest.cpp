@@ -7,8 +7,8 @@
 // window pixels, A8 at the top left, and the side list starts at x = 784.
 
 #include "Allegro5TestSupport.hpp"
+#include "XSession.hpp"
 #include "endtoend/ChildProgram.hpp"
-#include "endtoend/XSession.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using e2e::Box;
-using e2e::Near;
-using e2e::Rgb;
-using e2e::Screenshot;
+using x11test::Box;
+using x11test::Near;
+using x11test::Rgb;
+using x11test::Screenshot;
 
 constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -214,7 +214,7 @@ protected:
 
     void PointAt(const std::string& square) { x.MoveTo(CentreX(square), CentreY(square)); }
 
-    void ClickOn(const std::string& square, e2e::Button button = e2e::Button::Left)
+    void ClickOn(const std::string& square, x11test::Button button = x11test::Button::Left)
     {
         PointAt(square);
         x.Click(button);
@@ -246,13 +246,13 @@ protected:
 
     // One connection for the whole run: an X server resets itself when its
     // last client leaves, and refuses connections while it does.
-    static e2e::XSession& Session()
+    static x11test::XSession& Session()
     {
-        static e2e::XSession session;
+        static x11test::XSession session;
         return session;
     }
 
-    e2e::XSession& x = Session();
+    x11test::XSession& x = Session();
     fs::path run_folder;
     std::unique_ptr<e2e::ChildProgram> program;
     bool tile_sheet = false;
@@ -303,7 +303,7 @@ TEST_F(ZelkClientEndToEnd, PawnFromE2ToE4ByMouseHandsTheTurnToBlack)
     ASSERT_NO_FATAL_FAILURE(Launch());
     PointAt("E2");
     EXPECT_TRUE(WaitToSee(FrameOn("E4"))) << "hovering E2 shows no target on E4";
-    x.Click(e2e::Button::Left);
+    x.Click(x11test::Button::Left);
     ClickOn("E4");
     ASSERT_TRUE(WaitForOutput(kPlayedLine));
     const std::string output = program->Output();
@@ -330,7 +330,7 @@ TEST_F(ZelkClientEndToEnd, RightButtonPutsThePieceDown)
     ASSERT_NO_FATAL_FAILURE(Launch());
     ClickOn("E2");
     ASSERT_TRUE(WaitToSee(FrameOn("E2")));
-    x.Click(e2e::Button::Right);
+    x.Click(x11test::Button::Right);
     EXPECT_TRUE(WaitToSee(Not(FrameOn("E2"))));
 }
 
@@ -364,7 +364,7 @@ TEST_F(ZelkClientEndToEnd, HueKeysTurnTheColourOfOneSideEach)
 // what start-up wrote.
 struct CloseCase {
     const char* name;
-    void (*close)(e2e::XSession&);
+    void (*close)(x11test::XSession&);
 };
 
 class ZelkClientClosing : public ZelkClientEndToEnd, public ::testing::WithParamInterface<CloseCase> {
@@ -383,8 +383,8 @@ TEST_P(ZelkClientClosing, EndsWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(
     ByUser, ZelkClientClosing,
-    ::testing::Values(CloseCase{"Escape", [](e2e::XSession& x) { x.Tap(XK_Escape); }},
-                      CloseCase{"WindowManagerRequest", [](e2e::XSession& x) { x.RequestClose(); }}),
+    ::testing::Values(CloseCase{"Escape", [](x11test::XSession& x) { x.Tap(XK_Escape); }},
+                      CloseCase{"WindowManagerRequest", [](x11test::XSession& x) { x.RequestClose(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

@@ -5,18 +5,21 @@
 // own, so events name no window.
 
 #include "Allegro5TestSupport.hpp"
-#include "SyntheticX.hpp"
 #include "TestInputHandler.hpp"
 #include "VorpaTest.hpp"
+#include "XSession.hpp"
 
 #include "Vorpa/Input.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
 
 #include <gtest/gtest.h>
 
+#include <allegro5/allegro_x.h>
+
 #include <X11/keysym.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,16 +66,15 @@ protected:
         if (sys->InitializeSystem() && sys->InstallKeyboard() && sys->InstallMouse() && sys->FinalizeSystem()) {
             display = al_create_display(320, 240);
         }
-        x = new a5test::SyntheticX();
+        x = std::make_unique<x11test::XSession>();
         if (display && x->Ready()) {
-            x->Focus(display);
+            x->UseWindow(al_get_x_window_id(display));
         }
     }
 
     static void TearDownTestSuite()
     {
-        delete x;
-        x = nullptr;
+        x.reset();
         if (display) {
             al_destroy_display(display);
             display = nullptr;
@@ -125,12 +127,12 @@ protected:
 
     static Allegro5System* sys;
     static ALLEGRO_DISPLAY* display;
-    static a5test::SyntheticX* x;
+    static std::unique_ptr<x11test::XSession> x;
 };
 
 Allegro5System* Allegro5InputDevicesTest::sys = nullptr;
 ALLEGRO_DISPLAY* Allegro5InputDevicesTest::display = nullptr;
-a5test::SyntheticX* Allegro5InputDevicesTest::x = nullptr;
+std::unique_ptr<x11test::XSession> Allegro5InputDevicesTest::x;
 
 bool IsKeyA(const VorpaEvent& e)
 {
@@ -159,10 +161,10 @@ TEST_F(Allegro5InputDevicesTest, AClickGivesButtonDownThenUp)
 {
     x->MoveTo(30, 20);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_AXES; });
-    x->Button(1, true);
+    x->Button(x11test::Button::Left, true);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_DOWN; });
     EXPECT_TRUE(mouse_press & 1);
-    x->Button(1, false);
+    x->Button(x11test::Button::Left, false);
     TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_UP; });
     EXPECT_TRUE(mouse_release & 1);
     const Events taken = TakeQuietly();
@@ -174,8 +176,8 @@ TEST_F(Allegro5InputDevicesTest, AClickGivesButtonDownThenUp)
 TEST_F(Allegro5InputDevicesTest, AClickCarriesButtonAndPosition)
 {
     x->MoveTo(30, 20);
-    x->Button(3, true);
-    x->Button(3, false);
+    x->Button(x11test::Button::Right, true);
+    x->Button(x11test::Button::Right, false);
     Events taken = TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_BUTTON_UP; });
     const Events buttons = Only(taken, [](const VorpaEvent& e) {
         return e.type == VORPA_EVENT_MOUSE_BUTTON_DOWN || e.type == VORPA_EVENT_MOUSE_BUTTON_UP;

@@ -1,10 +1,11 @@
-#ifndef ZELK_TESTS_XSESSION_HPP
-#define ZELK_TESTS_XSESSION_HPP
+#ifndef VORPA_TESTS_XSESSION_HPP
+#define VORPA_TESTS_XSESSION_HPP
 
-// Another program's window seen and driven from outside, as a user and a
-// window manager would: found by its process, given the input focus, sent
-// pointer and key input that the X server makes itself (XTEST), asked to
-// close, and read back from the screen.
+// A window seen and driven from outside, as a user and a window manager
+// would: found by its process, given the input focus, sent pointer and key
+// input that the X server makes itself (XTEST), so that it reaches the
+// program as real device input does, asked to close, and read back from the
+// screen.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@
 // Xlib's macros (None, Bool, Status, ...) stay out of the tests.
 struct _XDisplay;
 
-namespace e2e {
+namespace x11test {
 
 struct Rgb {
     int r = 0;
@@ -81,7 +82,11 @@ public:
     // The pointer to a point of the screen, or of the window in use.
     void MoveToScreen(int x, int y);
     void MoveTo(int x, int y);
-    void Click(Button button);
+    // Each waits until the server has made the event.
+    void Button(x11test::Button button, bool down);
+    // A key by its X key symbol (XK_a, XK_Control_L, ...).
+    void Key(unsigned long keysym, bool down);
+    void Click(x11test::Button button);
     // Presses the key while holding the modifiers (X key symbols: XK_r,
     // XK_Control_L, ...), then lets all go in reverse order.
     void Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
@@ -91,8 +96,6 @@ public:
     Screenshot Grab(const Box& box);
 
 private:
-    void Key(unsigned long keysym, bool down);
-
     _XDisplay* x = nullptr;
     bool ready = false;
     unsigned long window = 0;
@@ -100,6 +103,6 @@ private:
     int origin_y = 0;
 };
 
-} // namespace e2e
+} // namespace x11test
 
-#endif // ZELK_TESTS_XSESSION_HPP
+#endif // VORPA_TESTS_XSESSION_HPP

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace e2e {
+namespace x11test {
 
 namespace {
 
@@ -175,16 +175,22 @@ void XSession::MoveTo(int wx, int wy)
     MoveToScreen(origin_x + wx, origin_y + wy);
 }
 
-void XSession::Click(Button button)
+void XSession::Button(x11test::Button button, bool down)
 {
-    XTestFakeButtonEvent(x, static_cast<unsigned>(button), True, CurrentTime);
-    XTestFakeButtonEvent(x, static_cast<unsigned>(button), False, CurrentTime);
+    XTestFakeButtonEvent(x, static_cast<unsigned>(button), down ? True : False, CurrentTime);
     XSync(x, False);
 }
 
 void XSession::Key(unsigned long keysym, bool down)
 {
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), down ? True : False, CurrentTime);
+    XSync(x, False);
+}
+
+void XSession::Click(x11test::Button button)
+{
+    Button(button, true);
+    Button(button, false);
 }
 
 void XSession::Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers)
@@ -197,7 +203,6 @@ void XSession::Tap(unsigned long keysym, std::initializer_list<unsigned long> mo
     for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier) {
         Key(*modifier, false);
     }
-    XSync(x, False);
 }
 
 void XSession::RequestClose()
@@ -259,4 +264,4 @@ Screenshot XSession::Grab(const Box& box)
     return Screenshot(box, std::move(raw), masks[0], masks[1], masks[2]);
 }
 
-} // namespace e2e
+} // namespace x11test
