@@ -94,7 +94,8 @@ void Allegro5EventHandler::CloseEventThread()
                            "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
                            thread)
                     << std::endl;
-        event_thread->Join();
+        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
+        event_thread->FinishThread();
     }
     event_thread.reset();
     SetOurThread(nullptr);

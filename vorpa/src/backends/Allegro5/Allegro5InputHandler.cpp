@@ -63,7 +63,10 @@ Allegro5InputHandler::~Allegro5InputHandler()
 
 void* Allegro5InputHandler::StopInputThread()
 {
-    return input_thread.Join();
+    if (input_thread.Running()) {
+        EmitBackendMessage(&input_extra_event_source, A5INPUT_THREAD_SHOULD_STOP);
+    }
+    return input_thread.FinishThread();
 }
 
 void Allegro5InputHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
