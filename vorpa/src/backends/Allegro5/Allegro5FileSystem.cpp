@@ -11,6 +11,7 @@
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
+#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -74,6 +75,58 @@ const ResourceLibrary* FirstSystemsLibrary()
 {
     VorpaSystem* const sys = Vorpa::VorpaLibrary::System("Any");
     return sys != nullptr ? sys->GetResourceLibrary() : nullptr;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// PhysicsFS offers a file to each reader it has, whatever the file's name,
+// and the readers of types that are no archive here are not to be trusted
+// with outside bytes: one of them never returns on some. PhysicsFS starts
+// with all of its readers, so this runs before every mount.
+bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
+{
+    const std::lock_guard<std::mutex> lock(physfs_guard);
+    std::vector<std::string> others;
+    for (const PHYSFS_ArchiveInfo** reader = PHYSFS_supportedArchiveTypes(); reader != nullptr && *reader != nullptr;
+         ++reader) {
+        if (!IsArchiveExtension(library, LowerCase((*reader)->extension))) {
+            others.emplace_back((*reader)->extension);
+        }
+    }
+    bool kept = true;
+    for (const std::string& other : others) {
+        if (PHYSFS_deregisterArchiver(other.c_str()) == 0) {
+            VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot withdraw PhysicsFS's reader of '" << other
+                        << "' : " << PhysFSError() << std::endl;
+            kept = false;
+        }
+    }
+    return kept;
+}
+
+// Lists what PhysicsFS would leave out in silence, or fail the whole listing
+// at: links, which the reading skips itself. Opening still refuses them.
+class LinksListed {
+public:
+    LinksListed() : permitted(PHYSFS_symbolicLinksPermitted()) { PHYSFS_permitSymbolicLinks(1); }
+    ~LinksListed() { PHYSFS_permitSymbolicLinks(permitted); }
+    LinksListed(const LinksListed&) = delete;
+    LinksListed& operator=(const LinksListed&) = delete;
+
+private:
+    const int permitted;
+};
+
+bool IsLinkInArchive(ALLEGRO_FS_ENTRY* entry)
+{
+    PHYSFS_Stat stat;
+    return PHYSFS_stat(al_get_fs_entry_name(entry), &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_SYMLINK;
 }
 
 bool HoldsDots(const std::string& name)
@@ -284,6 +337,10 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
                                           kind, folder.Path().c_str()));
     }
+    std::optional<LinksListed> links;
+    if (archive_mounted) {
+        links.emplace();
+    }
     if (!al_open_directory(directory.get())) {
         VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '"
                     << folder.Path() << "'" << std::endl;
@@ -300,7 +357,8 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
 // can name anything.
 void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library)
 {
-    const std::optional<FilePath> path = al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
+    const bool link = archive_mounted && IsLinkInArchive(entry);
+    const std::optional<FilePath> path = !link && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
     if (!path || !DirectlyIn(*path, folder.Path())) {
         SkippedEntry(entry, folder.Path());
         return;
@@ -350,6 +408,15 @@ bool Allegro5FileSystem::LeadsBack(const Folder& folder) const
 bool Allegro5FileSystem::MountArchive(const FilePath& path)
 {
     UnmountArchive();
+    const ResourceLibrary* const library = FirstSystemsLibrary();
+    if (!IsArchiveExtension(library, GetFileExt(path.File()))) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
+                    << "' : its name is not that of an archive" << std::endl;
+        return false;
+    }
+    if (!KeepOnlyArchiveReaders(library)) {
+        return false;
+    }
     if (PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << PhysFSError()
                     << std::endl;
