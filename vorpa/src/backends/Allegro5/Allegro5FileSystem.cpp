@@ -11,7 +11,6 @@
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
-#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -77,14 +76,6 @@ const ResourceLibrary* FirstSystemsLibrary()
     return sys != nullptr ? sys->GetResourceLibrary() : nullptr;
 }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
 // and the readers of types that are no archive here are not to be trusted
 // with outside bytes: one of them never returns on some. PhysicsFS starts
@@ -95,7 +86,7 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
     std::vector<std::string> others;
     for (const PHYSFS_ArchiveInfo** reader = PHYSFS_supportedArchiveTypes(); reader != nullptr && *reader != nullptr;
          ++reader) {
-        if (!IsArchiveExtension(library, LowerCase((*reader)->extension))) {
+        if (!IsArchiveExtension(library, (*reader)->extension)) {
             others.emplace_back((*reader)->extension);
         }
     }

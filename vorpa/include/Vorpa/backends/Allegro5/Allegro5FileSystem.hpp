@@ -4,14 +4,16 @@
 // The file system on Allegro 5's file-system entries. A file that the
 // resource library of the first system names an archive becomes an archive
 // entry; reading it mounts it with PhysicsFS and reads its contents through
-// Allegro's PhysicsFS addon. One archive is mounted at a time, so an archive
-// inside an archive is left unread.
+// Allegro's PhysicsFS addon. Only PhysicsFS's readers of the types that
+// library lists see an archive. One archive is mounted at a time, so an
+// archive inside an archive is left unread.
 //
 // Entries inside an archive have paths below the archive file's own path
 // ("/games/data.zip/maps/a.txt"). An archive is outside input: an entry
 // whose name would place it anywhere but directly in the folder being read
 // ("..", a name with a separator) is skipped with a warning, on the disk as
-// in an archive.
+// in an archive, and so are an archive's links and the entries PhysicsFS
+// lists but cannot open.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
@@ -52,7 +54,8 @@ public:
     // Puts back both standard interfaces of the calling thread.
     void UnmountArchive() override;
     // Switches the calling thread's file access into the archive; false, with
-    // the reason in the log, when PhysicsFS cannot mount it.
+    // the reason in the log, when the resource library does not name the
+    // file an archive or PhysicsFS cannot mount it.
     bool MountArchive(const FilePath& path) override;
 
     // Allegro's result; while an archive is mounted, the directory is the
