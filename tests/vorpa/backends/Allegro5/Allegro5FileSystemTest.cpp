@@ -143,6 +143,23 @@ void CollectPaths(const Folder& folder, std::vector<std::string>& paths)
     }
 }
 
+// A call that never returns cannot be joined: past the deadline the program
+// ends with the failure, where the test would hang.
+template <typename Call>
+auto ReturnsWithin(std::chrono::seconds deadline, Call call)
+{
+    std::packaged_task<decltype(call())()> task(std::move(call));
+    auto done = task.get_future();
+    std::thread caller(std::move(task));
+    if (done.wait_for(deadline) != std::future_status::ready) {
+        ADD_FAILURE() << "the file system has not returned";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    caller.join();
+    return done.get();
+}
+
 // The thread's interfaces as Allegro hands them out; reading an archive must
 // leave them as it found them.
 struct Interfaces {
@@ -517,6 +534,8 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
         {{{"ok.txt", "ok"}, {"/abs", "abs"}}, {"/ok.txt"}, "/abs", ""},
         {{{"ok.txt", "ok"}, {"link", "ok.txt", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
         {{{"ok.txt", "ok"}, {"link", "../../outside", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
+        // PhysicsFS never returns from following this one.
+        {{{"ok.txt", "ok"}, {"link", "../..?etc/passwd", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
         {{{"d/", ""}, {"d/in.txt", "in"}, {"d/up", "..", kSymbolicLink}, {"ok.txt", "ok"}},
          {"/ok.txt", "/d", "/d/in.txt"}, "/d/up", "/d"},
     };
@@ -527,7 +546,7 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
         Write(folder + "/outside", "disk");
         const std::string pack = Path(folder + "/pack.zip");
         vorpatest::LogCapture log;
-        const std::shared_ptr<Folder> tree = Read(folder, true);
+        const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(60), [&] { return Read(folder, true); });
         ASSERT_TRUE(tree);
         std::vector<std::string> inside;
         CollectPaths(*tree->Archives().at(pack), inside);
@@ -540,6 +559,17 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
                                   c.skipped + "' of '" + pack + c.in + "'\n");
         EXPECT_EQ(PHYSFS_symbolicLinksPermitted(), 0);
         EXPECT_EQ(Interfaces(), standard);
+
+        // Mounted on the thread that asks, where the archive is all it sees.
+        const std::vector<bool> exist = ReturnsWithin(std::chrono::seconds(60), [&] {
+            std::vector<bool> found{files->MountArchive(FilePath(pack))};
+            for (const std::string& entry : {pack + c.skipped, pack + "/ok.txt"}) {
+                found.push_back(files->GetFileInfo(FilePath(entry)).Exists());
+            }
+            files->UnmountArchive();
+            return found;
+        });
+        EXPECT_EQ(exist, (std::vector<bool>{true, false, true})) << c.skipped;
     }
 }
 
@@ -602,22 +632,6 @@ std::string GroupFileOf(const std::string& name, const std::string& data)
     return group + data;
 }
 
-// A read that never returns cannot be joined: past the deadline the program
-// ends with the failure, where the test would hang.
-std::shared_ptr<Folder> ReadWithin(std::chrono::seconds deadline, std::function<std::shared_ptr<Folder>()> read)
-{
-    std::packaged_task<std::shared_ptr<Folder>()> task(std::move(read));
-    std::future<std::shared_ptr<Folder>> done = task.get_future();
-    std::thread reader(std::move(task));
-    if (done.wait_for(deadline) != std::future_status::ready) {
-        ADD_FAILURE() << "the folder's reading has not returned";
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
-    }
-    reader.join();
-    return done.get();
-}
-
 // PhysicsFS offers a file to each of its readers whatever the file's name;
 // one of them, of a type that is no archive here, never returns on the first
 // bytes below.
@@ -636,7 +650,7 @@ TEST_F(Allegro5FileSystemTest, AnArchiveIsSeenOnlyByTheReadersOfTheListedTypes)
     }
     Write("tree/good.zip", ZipOf({{"g.txt", "g"}}));
     vorpatest::LogCapture log;
-    const std::shared_ptr<Folder> tree = ReadWithin(std::chrono::seconds(60), [&] { return Read("tree", true); });
+    const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(60), [&] { return Read("tree", true); });
     ASSERT_TRUE(tree);
     for (const auto& c : cases) {
         const std::string archive = Path("tree/" + c.name);

@@ -17,11 +17,12 @@
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
-// path names nothing. Allegro's file and file-system interfaces belong to a
-// thread, so mounting, reading and unmounting run on one thread; reading a
-// tree does all three in one call and puts both standard interfaces back
-// when it is done. Meant for one reader at a time; the file systems of a
-// process share PhysicsFS, which runs while any of them lives.
+// path, or a link's in the archive, names nothing. Allegro's file and
+// file-system interfaces belong to a thread, so mounting, reading and
+// unmounting run on one thread; reading a tree does all three in one call
+// and puts both standard interfaces back when it is done. Meant for one
+// reader at a time; the file systems of a process share PhysicsFS, which
+// runs while any of them lives.
 
 #include "Vorpa/FileSystem.hpp"
 
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class ResourceLibrary;
@@ -91,6 +93,10 @@ private:
     // Whether the folder on the disk is one of the folders it lies in, as
     // a link to a folder above makes it.
     bool LeadsBack(const Folder& folder) const;
+
+    // The mounted archive's links, by their names inside it: nothing is
+    // asked about them.
+    std::set<std::string> archive_links;
 };
 
 // The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a
