@@ -104,8 +104,9 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
     return kept;
 }
 
-// Lists what PhysicsFS would leave out in silence, or fail the whole listing
-// at: links, which the reading skips itself. Opening still refuses them.
+// Lists what PhysicsFS would otherwise leave out in silence, or fail the
+// whole listing at: links, which the reading skips with a warning of its own.
+// Opening still refuses them once the listing is done.
 class LinksListed {
 public:
     LinksListed() : permitted(PHYSFS_symbolicLinksPermitted()) { PHYSFS_permitSymbolicLinks(1); }
