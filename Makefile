@@ -12,7 +12,8 @@
 #            Xvfb with 10,000 synthetic mouse events and 500 moves, printing
 #            its resident memory; not part of `make test`.
 # make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
-#            readers (build/fuzz) and runs each for FUZZ_SECONDS (30); not
+#            readers (build/fuzz) and runs each for FUZZ_SECONDS (30), an
+#            input that runs past FUZZ_TIMEOUT (10) counting as found; not
 #            part of `make test`. Each keeps what it found in
 #            build/fuzz/corpus/<target>, so later runs go on from there.
 
@@ -27,7 +28,9 @@ FUZZ_DIR    := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 30
 # The game-record target writes files for every input: in memory when it can.
 FUZZ_TMPDIR  ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
-FUZZ_TARGETS := record color path textfile input_names
+FUZZ_TARGETS := record color path textfile input_names folder
+# An input that takes longer is kept as a hang.
+FUZZ_TIMEOUT ?= 10
 
 .PHONY: run test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
 
@@ -90,7 +93,7 @@ fuzz: fuzz-deps $(FUZZ_DIR)/CMakeCache.txt
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/findings/$$t || exit 1; \
-	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done

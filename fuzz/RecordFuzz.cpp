@@ -5,42 +5,18 @@
 
 #include "backend/ChessModel.hpp"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// One folder per fuzzing process, gone at its end.
-class ScratchFolder {
-public:
-    ScratchFolder() : path(fs::temp_directory_path() / ("zelk-record-fuzz-" + std::to_string(getpid())))
-    {
-        fs::create_directories(path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path path;
-};
-
 std::string Folder()
 {
-    static const ScratchFolder folder;
+    static const ScratchFolder folder("zelk-record-fuzz");
     return folder.path.string();
 }
 

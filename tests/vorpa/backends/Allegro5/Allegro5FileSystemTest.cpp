@@ -17,9 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +61,12 @@ void Put(std::string& out, std::uint32_t value, int bytes)
 struct ZipEntry {
     std::string name;
     std::string data;
+    // A Unix file type and permissions (such as a symbolic link's, whose
+    // data is its target); none for a plain entry.
+    std::uint32_t unix_mode = 0;
 };
+
+constexpr std::uint32_t kSymbolicLink = 0120777;
 
 // A zip with every entry stored as it is, under exactly the name given.
 std::string ZipOf(const std::vector<ZipEntry>& entries)
@@ -82,12 +92,14 @@ std::string ZipOf(const std::vector<ZipEntry>& entries)
         Put(zip, 0x04034B50u, 4);
         zip += common + entry.name + entry.data;
         Put(directory, 0x02014B50u, 4);
-        Put(directory, 20, 2);
+        // Made by Unix when the entry has a Unix mode, which the upper half
+        // of the external attributes then holds.
+        Put(directory, entry.unix_mode != 0 ? 0x0314 : 20, 2);
         directory += common;
         Put(directory, 0, 2);  // comment
         Put(directory, 0, 2);  // disk
         Put(directory, 0, 2);  // internal attributes
-        Put(directory, 0, 4);  // external attributes
+        Put(directory, entry.unix_mode << 16, 4);
         Put(directory, offset, 4);
         directory += entry.name;
     }
@@ -129,6 +141,23 @@ void CollectPaths(const Folder& folder, std::vector<std::string>& paths)
     for (const auto& archive : folder.Archives()) {
         CollectPaths(*archive.second, paths);
     }
+}
+
+// A call that never returns cannot be joined: past the deadline the program
+// ends with the failure, where the test would hang.
+template <typename Call>
+auto ReturnsWithin(std::chrono::seconds deadline, Call call)
+{
+    std::packaged_task<decltype(call())()> task(std::move(call));
+    auto done = task.get_future();
+    std::thread caller(std::move(task));
+    if (done.wait_for(deadline) != std::future_status::ready) {
+        ADD_FAILURE() << "the file system has not returned";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    caller.join();
+    return done.get();
 }
 
 // The thread's interfaces as Allegro hands them out; reading an archive must
@@ -492,6 +521,58 @@ TEST_F(Allegro5FileSystemTest, ADamagedArchiveIsAWarningAndStaysUnread)
     EXPECT_EQ(vorpatest::ReadWholeFile(Path("tree/garbage.zip")), "this is no archive at all");
 }
 
+// PhysicsFS's listing of a folder failed as a whole at one entry it cannot
+// open, and left out links without a word.
+TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
+{
+    const struct {
+        std::vector<ZipEntry> entries;
+        std::vector<std::string> kept; // below the archive, in reading order
+        std::string skipped;           // as the warning names it
+        std::string in;                // the folder it was skipped in, below the archive
+    } cases[] = {
+        {{{"ok.txt", "ok"}, {"/abs", "abs"}}, {"/ok.txt"}, "/abs", ""},
+        {{{"ok.txt", "ok"}, {"link", "ok.txt", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
+        {{{"ok.txt", "ok"}, {"link", "../../outside", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
+        // PhysicsFS never returns from following this one.
+        {{{"ok.txt", "ok"}, {"link", "../..?etc/passwd", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
+        {{{"d/", ""}, {"d/in.txt", "in"}, {"d/up", "..", kSymbolicLink}, {"ok.txt", "ok"}},
+         {"/ok.txt", "/d", "/d/in.txt"}, "/d/up", "/d"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "case" + std::to_string(n++);
+        Zip(folder + "/pack.zip", c.entries);
+        Write(folder + "/outside", "disk");
+        const std::string pack = Path(folder + "/pack.zip");
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(60), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree);
+        std::vector<std::string> inside;
+        CollectPaths(*tree->Archives().at(pack), inside);
+        std::vector<std::string> expected{pack};
+        for (const std::string& kept : c.kept) {
+            expected.push_back(pack + kept);
+        }
+        EXPECT_EQ(inside, expected) << c.skipped;
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" +
+                                  c.skipped + "' of '" + pack + c.in + "'\n");
+        EXPECT_EQ(PHYSFS_symbolicLinksPermitted(), 0);
+        EXPECT_EQ(Interfaces(), standard);
+
+        // Mounted on the thread that asks, where the archive is all it sees.
+        const std::vector<bool> exist = ReturnsWithin(std::chrono::seconds(60), [&] {
+            std::vector<bool> found{files->MountArchive(FilePath(pack))};
+            for (const std::string& entry : {pack + c.skipped, pack + "/ok.txt"}) {
+                found.push_back(files->GetFileInfo(FilePath(entry)).Exists());
+            }
+            files->UnmountArchive();
+            return found;
+        });
+        EXPECT_EQ(exist, (std::vector<bool>{true, false, true})) << c.skipped;
+    }
+}
+
 // PhysicsFS stopped under a mounted archive would leave the thread's
 // interfaces pointing into it.
 TEST_F(Allegro5FileSystemTest, AFileSystemDestroyedWithAnArchiveMountedUnmountsIt)
@@ -528,6 +609,74 @@ TEST_F(Allegro5FileSystemTest, AnArchiveIsReadOnTheThreadThatReads)
               std::vector<std::string>{Path("tree/pack.zip/x.txt")});
     EXPECT_EQ(after_on_reader, standard);
     EXPECT_EQ(Interfaces(), standard);
+}
+
+// ------------------------------------------------------------ readers
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+// A Build engine group file: a type PhysicsFS reads but no archive here.
+std::string GroupFileOf(const std::string& name, const std::string& data)
+{
+    std::string group = "KenSilverman";
+    Put(group, 1, 4);
+    group += name + std::string(12 - name.size(), '\0');
+    Put(group, static_cast<std::uint32_t>(data.size()), 4);
+    return group + data;
+}
+
+// PhysicsFS offers a file to each of its readers whatever the file's name;
+// one of them, of a type that is no archive here, never returns on the first
+// bytes below.
+TEST_F(Allegro5FileSystemTest, AnArchiveIsSeenOnlyByTheReadersOfTheListedTypes)
+{
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"loops.zip", FromHex("44484661000000000000000000000000efffffff")},
+        {"group.zip", GroupFileOf("x.txt", "x")},
+        {"group.7z", GroupFileOf("x.txt", "x")},
+    };
+    for (const auto& c : cases) {
+        Write("tree/" + c.name, c.bytes);
+    }
+    Write("tree/good.zip", ZipOf({{"g.txt", "g"}}));
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(60), [&] { return Read("tree", true); });
+    ASSERT_TRUE(tree);
+    for (const auto& c : cases) {
+        const std::string archive = Path("tree/" + c.name);
+        EXPECT_TRUE(tree->Archives().at(archive)->Files().empty()) << c.name;
+        EXPECT_NE(log.Text().find("VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
+                                  "' : "),
+                  std::string::npos)
+            << log.Text();
+    }
+    EXPECT_EQ(Keys(tree->Archives().at(Path("tree/good.zip"))->Files()),
+              std::vector<std::string>{Path("tree/good.zip/g.txt")});
+}
+
+TEST_F(Allegro5FileSystemTest, OnlyAFileNamedAsAListedArchiveIsMounted)
+{
+    const std::string zip = ZipOf({{"x.txt", "x"}});
+    Write("pack.dat", zip);
+    Write("pack", zip);
+    for (const char* name : {"pack.dat", "pack"}) {
+        vorpatest::LogCapture log;
+        EXPECT_FALSE(files->MountArchive(FilePath(Path(name))));
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + Path(name) +
+                                  "' : its name is not that of an archive\n");
+        EXPECT_EQ(PHYSFS_getMountPoint(Path(name).c_str()), nullptr);
+        EXPECT_EQ(Interfaces(), standard);
+    }
 }
 
 // ------------------------------------------------------------ contract

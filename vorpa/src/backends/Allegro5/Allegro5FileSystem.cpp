@@ -12,7 +12,10 @@
 #include <physfs.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 #include <sys/types.h>
 #include <utility>
@@ -74,6 +77,100 @@ const ResourceLibrary* FirstSystemsLibrary()
 {
     VorpaSystem* const sys = Vorpa::VorpaLibrary::System("Any");
     return sys != nullptr ? sys->GetResourceLibrary() : nullptr;
+}
+
+// PhysicsFS offers a file to each reader it has, whatever the file's name,
+// and the readers of types that are no archive here are not to be trusted
+// with outside bytes: one of them never returns on some. PhysicsFS starts
+// with all of its readers, so this runs before every mount.
+bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
+{
+    const std::lock_guard<std::mutex> lock(physfs_guard);
+    std::vector<std::string> others;
+    for (const PHYSFS_ArchiveInfo** reader = PHYSFS_supportedArchiveTypes(); reader != nullptr && *reader != nullptr;
+         ++reader) {
+        if (!IsArchiveExtension(library, (*reader)->extension)) {
+            others.emplace_back((*reader)->extension);
+        }
+    }
+    bool kept = true;
+    for (const std::string& other : others) {
+        if (PHYSFS_deregisterArchiver(other.c_str()) == 0) {
+            VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot withdraw PhysicsFS's reader of '" << other
+                        << "' : " << PhysFSError() << std::endl;
+            kept = false;
+        }
+    }
+    return kept;
+}
+
+// Lists what PhysicsFS would otherwise leave out in silence, or fail the
+// whole listing at: links, which the reading skips with a warning of its own.
+// Opening still refuses them once the listing is done.
+class LinksListed {
+public:
+    LinksListed() : permitted(PHYSFS_symbolicLinksPermitted()) { PHYSFS_permitSymbolicLinks(1); }
+    ~LinksListed() { PHYSFS_permitSymbolicLinks(permitted); }
+    LinksListed(const LinksListed&) = delete;
+    LinksListed& operator=(const LinksListed&) = delete;
+
+private:
+    const int permitted;
+};
+
+// An archive's name for an entry, as its central directory or a listing
+// gives it: its components without empty ones.
+std::string EntryKey(const std::string& name)
+{
+    std::string key;
+    for (const std::string& component : ExplodePath(name)) {
+        if (!component.empty()) {
+            key += (key.empty() ? "" : "/") + component;
+        }
+    }
+    return key;
+}
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// PhysicsFS follows a zip's link whenever it is asked anything about it, and
+// some targets send it round for ever, so links are found in the bytes: every
+// record in the file that reads as a central directory entry with a link's
+// mode counts, whichever of them PhysicsFS takes for the directory. Any
+// archive may be a zip: PhysicsFS tries its zip reader on a ".7z" too.
+std::set<std::string> ZipLinks(const std::string& archive)
+{
+    constexpr std::uint32_t kDirectoryEntry = 0x02014B50u;
+    constexpr std::uint32_t kFileType = 0170000;
+    constexpr std::uint32_t kLink = 0120000;
+    std::set<std::string> links;
+    std::ifstream in(archive, std::ios::binary);
+    std::uint32_t window = 0;
+    for (int byte = in.get(); byte != std::char_traits<char>::eof(); byte = in.get()) {
+        window = (window >> 8) | (static_cast<std::uint32_t>(byte) << 24);
+        if (window != kDirectoryEntry) {
+            continue;
+        }
+        const std::streampos next = in.tellg();
+        unsigned char entry[42];
+        if (in.read(reinterpret_cast<char*>(entry), sizeof entry) &&
+            ((LittleEndian(entry + 34, 4) >> 16) & kFileType) == kLink) {
+            std::string name(LittleEndian(entry + 24, 2), '\0');
+            if (in.read(&name[0], static_cast<std::streamsize>(name.size()))) {
+                links.insert(EntryKey(name));
+            }
+        }
+        in.clear();
+        in.seekg(next);
+    }
+    return links;
 }
 
 bool HoldsDots(const std::string& name)
@@ -175,7 +272,8 @@ std::optional<std::string> Allegro5FileSystem::EntryName(const FilePath& path) c
     if (text == archive) {
         return std::string("/");
     }
-    if (text.compare(0, archive.size() + 1, archive + "/") == 0) {
+    if (text.compare(0, archive.size() + 1, archive + "/") == 0 &&
+        archive_links.count(EntryKey(text.substr(archive.size()))) == 0) {
         return text.substr(archive.size());
     }
     return std::nullopt;
@@ -284,6 +382,10 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
                                           kind, folder.Path().c_str()));
     }
+    std::optional<LinksListed> links;
+    if (archive_mounted) {
+        links.emplace();
+    }
     if (!al_open_directory(directory.get())) {
         VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '"
                     << folder.Path() << "'" << std::endl;
@@ -300,7 +402,8 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
 // can name anything.
 void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library)
 {
-    const std::optional<FilePath> path = al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
+    const bool link = archive_mounted && archive_links.count(EntryKey(al_get_fs_entry_name(entry))) != 0;
+    const std::optional<FilePath> path = !link && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
     if (!path || !DirectlyIn(*path, folder.Path())) {
         SkippedEntry(entry, folder.Path());
         return;
@@ -350,6 +453,15 @@ bool Allegro5FileSystem::LeadsBack(const Folder& folder) const
 bool Allegro5FileSystem::MountArchive(const FilePath& path)
 {
     UnmountArchive();
+    const ResourceLibrary* const library = FirstSystemsLibrary();
+    if (!IsArchiveExtension(library, GetFileExt(path.File()))) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
+                    << "' : its name is not that of an archive" << std::endl;
+        return false;
+    }
+    if (!KeepOnlyArchiveReaders(library)) {
+        return false;
+    }
     if (PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << PhysFSError()
                     << std::endl;
@@ -357,6 +469,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     }
     mount_file_path = path;
     archive_mounted = true;
+    archive_links = ZipLinks(path.Path());
     al_set_physfs_file_interface();
     return true;
 }
@@ -375,6 +488,7 @@ void Allegro5FileSystem::UnmountArchive()
     al_set_standard_file_interface();
     al_set_standard_fs_interface();
     archive_mounted = false;
+    archive_links.clear();
 }
 
 // ------------------------------------------------------ current directory

@@ -4,22 +4,25 @@
 // The file system on Allegro 5's file-system entries. A file that the
 // resource library of the first system names an archive becomes an archive
 // entry; reading it mounts it with PhysicsFS and reads its contents through
-// Allegro's PhysicsFS addon. One archive is mounted at a time, so an archive
-// inside an archive is left unread.
+// Allegro's PhysicsFS addon. Only PhysicsFS's readers of the types that
+// library lists see an archive. One archive is mounted at a time, so an
+// archive inside an archive is left unread.
 //
 // Entries inside an archive have paths below the archive file's own path
 // ("/games/data.zip/maps/a.txt"). An archive is outside input: an entry
 // whose name would place it anywhere but directly in the folder being read
 // ("..", a name with a separator) is skipped with a warning, on the disk as
-// in an archive.
+// in an archive, and so are an archive's links and the entries PhysicsFS
+// lists but cannot open.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
-// path names nothing. Allegro's file and file-system interfaces belong to a
-// thread, so mounting, reading and unmounting run on one thread; reading a
-// tree does all three in one call and puts both standard interfaces back
-// when it is done. Meant for one reader at a time; the file systems of a
-// process share PhysicsFS, which runs while any of them lives.
+// path, or a link's in the archive, names nothing. Allegro's file and
+// file-system interfaces belong to a thread, so mounting, reading and
+// unmounting run on one thread; reading a tree does all three in one call
+// and puts both standard interfaces back when it is done. Meant for one
+// reader at a time; the file systems of a process share PhysicsFS, which
+// runs while any of them lives.
 
 #include "Vorpa/FileSystem.hpp"
 
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class ResourceLibrary;
@@ -52,7 +56,8 @@ public:
     // Puts back both standard interfaces of the calling thread.
     void UnmountArchive() override;
     // Switches the calling thread's file access into the archive; false, with
-    // the reason in the log, when PhysicsFS cannot mount it.
+    // the reason in the log, when the resource library does not name the
+    // file an archive or PhysicsFS cannot mount it.
     bool MountArchive(const FilePath& path) override;
 
     // Allegro's result; while an archive is mounted, the directory is the
@@ -88,6 +93,10 @@ private:
     // Whether the folder on the disk is one of the folders it lies in, as
     // a link to a folder above makes it.
     bool LeadsBack(const Folder& folder) const;
+
+    // The mounted archive's links, by their names inside it: nothing is
+    // asked about them.
+    std::set<std::string> archive_links;
 };
 
 // The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a
