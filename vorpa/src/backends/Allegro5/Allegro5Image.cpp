@@ -127,13 +127,19 @@ void Allegro5Image::ForgetParent()
     parent = nullptr;
 }
 
+// Taking the bitmap the image holds already keeps it and its sub-images: a
+// window's back buffer is taken again after every flip, and the sub-images
+// cut from it belong to their callers, who draw through them across flips.
+// Only its size and kind are read again: a resize changes the size.
 void Allegro5Image::TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from)
 {
     VORPA_ASSERT(bitmap);
     if (bitmap == nullptr) {
         return;
     }
-    Free();
+    if (bitmap != bmp) {
+        Free();
+    }
     image_source = from;
     bmp = bitmap;
     w = al_get_bitmap_width(bmp);
