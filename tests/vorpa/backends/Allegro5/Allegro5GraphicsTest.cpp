@@ -57,6 +57,30 @@ TEST_F(Allegro5GraphicsTest, WindowWithoutSizeHasNoDisplayAndWritesNothing)
     }
 }
 
+// Destroy is safe without a display: the images the window owns go, and a
+// target among them leaves the window with no target rather than a dead one.
+TEST_F(Allegro5GraphicsTest, DestroyWithoutADisplayFreesTheWindowsImages)
+{
+    Allegro5GraphicsContext window("sizeless", 0, 0, 0);
+    VorpaImage* lower = window.CreateImage(5, 3, MEMORY_IMAGE, "lower");
+    VorpaImage* upper = window.CreateImage(7, 2, MEMORY_IMAGE, "upper");
+    ASSERT_TRUE(lower->Valid() && upper->Valid());
+    const VORPA_ID lower_id = lower->GetVorpaId();
+    const VORPA_ID upper_id = upper->GetVorpaId();
+    window.PushDrawingTarget(lower);
+    window.PushDrawingTarget(upper);
+    window.FreeImage(upper);
+    EXPECT_EQ(window.GetDrawingTarget(), lower);
+    window.Destroy();
+    EXPECT_FALSE(GetValidById(lower_id));
+    EXPECT_FALSE(GetValidById(upper_id));
+    EXPECT_EQ(window.GetDrawingTarget(), nullptr);
+    window.PopDrawingTarget();
+    window.PopDrawingTarget();
+    EXPECT_EQ(window.GetDrawingTarget(), nullptr);
+    window.Destroy();
+}
+
 // The stored state follows each setter; a restore brings back the one saved
 // before it, and an empty stack changes nothing.
 TEST_F(Allegro5GraphicsTest, BlendersFollowTheTableAndRestoreInOrder)

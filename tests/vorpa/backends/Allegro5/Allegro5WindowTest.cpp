@@ -353,6 +353,23 @@ TEST_F(Allegro5WindowTest, SubImageOfTheBackBufferOutlivesFlips)
     window->FlipDisplay();
 }
 
+// After Destroy the window has no back buffer; images made then are still
+// its own and go with the next Destroy.
+TEST_F(Allegro5WindowTest, ImagesMadeAfterDestroyGoWithTheNextDestroy)
+{
+    Allegro5GraphicsContext* window = NewWindow("twice");
+    window->Destroy();
+    VorpaImage* later = window->CreateImage(6, 4, MEMORY_IMAGE, "later");
+    ASSERT_TRUE(later->Valid());
+    const VORPA_ID later_id = later->GetVorpaId();
+    window->PushDrawingTarget(later);
+    window->Destroy();
+    EXPECT_FALSE(GetValidById(later_id));
+    EXPECT_EQ(window->GetDrawingTarget(), nullptr);
+    window->PopDrawingTarget();
+    EXPECT_EQ(window->GetDrawingTarget(), nullptr);
+}
+
 TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
 {
     Allegro5GraphicsContext* window = NewWindow("fonts");
