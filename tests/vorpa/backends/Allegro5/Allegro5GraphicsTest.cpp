@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 using a5test::PixelOf;
 using a5test::Rgba;
@@ -133,6 +135,26 @@ TEST_F(Allegro5GraphicsTest, ZeroAreaAllocationSucceedsWithoutPixels)
     EXPECT_EQ(image.W(), 4);
     EXPECT_EQ(image.H(), 3);
     EXPECT_EQ(image.ParentContext(), nullptr);
+}
+
+// A negative side, or more pixels than Allegro can count the bytes of, is a
+// failed allocation with its line; none of it reaches Allegro.
+TEST_F(Allegro5GraphicsTest, AllocationRefusesSizesWithoutAPixelStore)
+{
+    const std::pair<int, int> sizes[] = {{-1, 10}, {10, -3}, {-4, -6}, {0, -2}, {-2, 0},
+                                         {65536, 65536}, {46341, 46341}, {INT_MAX, 2}, {3, INT_MAX}};
+    for (const auto& size : sizes) {
+        const std::string text = std::to_string(size.first) + " x " + std::to_string(size.second);
+        SCOPED_TRACE(text);
+        Allegro5Image image("refused");
+        ASSERT_TRUE(image.Allocate(2, 3, MEMORY_IMAGE));
+        LogCapture log;
+        EXPECT_FALSE(image.Allocate(size.first, size.second, MEMORY_IMAGE));
+        EXPECT_FALSE(image.Valid());
+        EXPECT_EQ(image.W(), 0);
+        EXPECT_EQ(image.H(), 0);
+        EXPECT_NE(log.Text().find("Failed to create " + text + " bitmap."), std::string::npos);
+    }
 }
 
 TEST_F(Allegro5GraphicsTest, ReallocatingDestroysTheOldBitmapOnce)

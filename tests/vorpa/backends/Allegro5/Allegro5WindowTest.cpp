@@ -353,6 +353,16 @@ TEST_F(Allegro5WindowTest, SubImageOfTheBackBufferOutlivesFlips)
     window->FlipDisplay();
 }
 
+// Nothing to copy is a failed clone, not a copy without pixels.
+TEST_F(Allegro5WindowTest, CloneOfAnImageWithoutPixelsIsNull)
+{
+    Allegro5GraphicsContext* window = NewWindow("clone");
+    VorpaImage* empty = window->EmptyImage("empty");
+    EXPECT_EQ(window->CloneImage(empty, "copy of nothing"), nullptr);
+    EXPECT_EQ(GetFirstObjectByName("copy of nothing"), nullptr);
+    EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
+}
+
 // After Destroy the window has no back buffer; images made then are still
 // its own and go with the next Destroy.
 TEST_F(Allegro5WindowTest, ImagesMadeAfterDestroyGoWithTheNextDestroy)

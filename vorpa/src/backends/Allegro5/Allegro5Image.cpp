@@ -7,6 +7,9 @@
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -22,6 +25,15 @@ VorpaGraphicsContext* CurrentWindow()
     }
     Allegro5WindowManager* const manager = GetAllegro5WindowManager();
     return manager != nullptr ? manager->GetAssociatedContext(display) : nullptr;
+}
+
+// Allegro sizes a bitmap's pixel store in int bytes: a larger one would wrap
+// around to a small store that the pixels then overrun. A format left to
+// Allegro's choice is taken at four bytes a pixel, as Allegro chooses it.
+bool FitsOneBitmap(int width, int height)
+{
+    const std::int64_t pixel_bytes = std::max(al_get_pixel_size(al_get_new_bitmap_format()), 4);
+    return static_cast<std::int64_t>(width) * height * pixel_bytes <= INT_MAX;
 }
 
 } // namespace
@@ -59,11 +71,13 @@ Allegro5Image::~Allegro5Image()
 bool Allegro5Image::Allocate(int width, int height, IMAGE_TYPE type)
 {
     Free();
-    if (width * height == 0) {
+    if (width >= 0 && height >= 0 && (width == 0 || height == 0)) {
         return true;
     }
     SetNewBitmapFlagsFor(type);
-    bmp = al_create_bitmap(width, height);
+    if (width > 0 && height > 0 && FitsOneBitmap(width, height)) {
+        bmp = al_create_bitmap(width, height);
+    }
     if (bmp == nullptr) {
         VorpaError() << "Failed to create " << width << " x " << height << " bitmap." << std::endl;
         return false;
@@ -182,7 +196,7 @@ VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, 
 VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)
 {
     VORPA_ASSERT(parent_window);
-    if (parent_window == nullptr) {
+    if (parent_window == nullptr || !Valid()) {
         return nullptr;
     }
     VorpaImage* const copy = parent_window->EmptyImage(std::move(iname));
