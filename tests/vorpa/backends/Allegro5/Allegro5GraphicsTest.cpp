@@ -16,9 +16,11 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 using a5test::PixelOf;
 using a5test::Rgba;
@@ -210,6 +212,57 @@ TEST_F(Allegro5GraphicsTest, SavedImageLoadsBackWithItsPixels)
     EXPECT_EQ(loaded.W(), 5);
     EXPECT_EQ(loaded.H(), 4);
     EXPECT_EQ(PixelOf(&loaded, 3, 2), (Rgba{10, 200, 30, 255}));
+}
+
+// A file is decoded by the decoder of its own extension and by no other: the
+// bytes of a JPEG under a ".png" name are no image, nor are the bytes of a
+// PNG under no extension at all, nor an image that declares no pixels.
+TEST_F(Allegro5GraphicsTest, AFileIsDecodedOnlyAsItsExtensionSays)
+{
+    a5test::InScratchFolder folder("decoders");
+    const auto write = [](const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    // A JPEG that ends inside its quantisation table, 59 bytes in all.
+    std::vector<unsigned char> short_jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+                                             0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+                                             0xFF, 0xDB, 0x00, 0x43, 0x00};
+    short_jpeg.resize(59, 0x01);
+    write("short.png", short_jpeg);
+    // A header of a true-colour TGA 0 pixels wide and 3 high.
+    write("flat.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 32, 0x28});
+
+    Allegro5Image drawn("drawn");
+    ASSERT_TRUE(drawn.Allocate(6, 5, MEMORY_IMAGE));
+    {
+        Allegro5TargetBitmap target(drawn.AllegroBitmap());
+        al_clear_to_color(al_map_rgba(200, 40, 90, 255));
+    }
+    ASSERT_TRUE(drawn.Save("real", "png"));
+    ASSERT_TRUE(drawn.Save("real", "jpg"));
+    std::filesystem::copy_file("real.jpg", "jpeg.png");
+    std::filesystem::copy_file("real.png", "noextension");
+
+    struct Case {
+        const char* file;
+        bool loads;
+    };
+    for (const Case& c : {Case{"short.png", false}, Case{"jpeg.png", false}, Case{"noextension", false},
+                          Case{"flat.tga", false}, Case{"real.png", true}, Case{"real.jpg", true}}) {
+        SCOPED_TRACE(c.file);
+        Allegro5Image image("decoded");
+        LogCapture log;
+        EXPECT_EQ(image.Load(c.file, MEMORY_IMAGE), c.loads);
+        EXPECT_EQ(image.Valid(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(image.W(), 6);
+            EXPECT_EQ(image.H(), 5);
+        } else {
+            EXPECT_EQ(image.W(), 0);
+            EXPECT_NE(log.Text().find(std::string("Failed to load ") + c.file + " from disk."), std::string::npos);
+        }
+    }
 }
 
 TEST_F(Allegro5GraphicsTest, SubImageSharesItsParentsPixels)

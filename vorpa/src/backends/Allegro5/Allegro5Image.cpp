@@ -1,6 +1,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
 
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/File.hpp"
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
@@ -34,6 +35,29 @@ bool FitsOneBitmap(int width, int height)
 {
     const std::int64_t pixel_bytes = std::max(al_get_pixel_size(al_get_new_bitmap_format()), 4);
     return static_cast<std::int64_t>(width) * height * pixel_bytes <= INT_MAX;
+}
+
+// By the decoder of the file's own extension only. Left to itself Allegro
+// picks the decoder that the first bytes suggest, and a ".png" that begins
+// like a JPEG goes to the JPEG reader, which reads a short one past its end.
+ALLEGRO_BITMAP* LoadByExtension(const std::string& file)
+{
+    const std::string extension = GetFileExt(GetFileName(file));
+    if (extension.empty()) {
+        return nullptr;
+    }
+    ALLEGRO_FILE* const in = al_fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(in, ("." + extension).c_str());
+    al_fclose(in);
+    // A decoder may accept a header that declares no pixels at all.
+    if (bitmap != nullptr && (al_get_bitmap_width(bitmap) <= 0 || al_get_bitmap_height(bitmap) <= 0)) {
+        al_destroy_bitmap(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
 }
 
 } // namespace
@@ -93,7 +117,7 @@ bool Allegro5Image::Load(std::string file, IMAGE_TYPE type)
 {
     Free();
     SetNewBitmapFlagsFor(type);
-    bmp = al_load_bitmap(file.c_str());
+    bmp = LoadByExtension(file);
     if (bmp == nullptr) {
         VorpaError() << "Failed to load " << file << " from disk." << std::endl;
         return false;
