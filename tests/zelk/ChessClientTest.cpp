@@ -605,6 +605,27 @@ TEST(ChessClientWindows, TheSideListsLinesNeverOverlap)
     }
 }
 
+// A window left without any default font still shows the board; the list,
+// which has nothing to be written with, is left out.
+TEST(ChessClientWindows, WithoutAFontTheFrameHasNoSideList)
+{
+    struct FontlessWindow : SheetWindow {
+        using SheetWindow::SheetWindow;
+        void DropDefaultFont() { default_font = nullptr; }
+    };
+    ImageLedger ledger;
+    FontlessWindow window(ledger);
+    window.DropDefaultFont();
+    ChessClient client(&window);
+    client.ApplyHues();
+    window.ClearCalls();
+    client.DrawFrame();
+    EXPECT_TRUE(CallsNamed(window.calls, "DrawTextString").empty());
+    EXPECT_EQ(CallsNamed(window.calls, "DrawTinted").size(), 32u);
+    ASSERT_FALSE(window.calls.empty());
+    EXPECT_EQ(window.calls.back().name, "PrivateFlipDisplay");
+}
+
 // ---------------------------------------------------------- quit and redraw
 
 TEST_F(ChessClientTest, EscapeAndClosingQuitTimerTicksAskForARedraw)

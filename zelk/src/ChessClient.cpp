@@ -271,10 +271,15 @@ std::vector<std::string> ChessClient::SideListLines() const
     return lines;
 }
 
+// A window whose default font and fallback both failed has no font to write
+// with: the board is still drawn, the list is not.
 void ChessClient::DrawSideList()
 {
     VorpaFont* const font = window->DefaultFont();
-    const int line_advance = std::max(kNameLineAdvance, font != nullptr ? font->Height() : 0);
+    if (font == nullptr || !font->Valid()) {
+        return;
+    }
+    const int line_advance = std::max(kNameLineAdvance, font->Height());
     const float x = static_cast<float>(window->Width() - kSideListWidth);
     int y = kSideListTop;
     bool name_line = true;

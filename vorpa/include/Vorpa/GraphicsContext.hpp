@@ -268,6 +268,10 @@ protected:
     int default_font_flags;
     VorpaThread* our_thread = nullptr;
     VorpaMutex* window_mutex = nullptr; // the backend's
+
+private:
+    // Through SetDrawingTarget when it changes; null leaves no target.
+    void Retarget(VorpaImage* target);
 };
 
 // Sends a window's drawing to one image for the life of a block.

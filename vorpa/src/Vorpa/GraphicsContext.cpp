@@ -251,7 +251,8 @@ void VorpaGraphicsContext::DrawToBackBuffer()
 // allocator places at its address would pass for the current target. The
 // image takes its registered sub-images with it, so they go as well. Their
 // stack entries take the target beneath them rather than vanish, so that each
-// pop still undoes the push it belongs to.
+// pop still undoes the push it belongs to. A window without a display has no
+// back buffer beneath them: it is then left with nothing to draw to.
 void VorpaGraphicsContext::FreeImage(VorpaImage* img)
 {
     const ISIT it = imageset.find(img);
@@ -260,7 +261,7 @@ void VorpaGraphicsContext::FreeImage(VorpaImage* img)
     }
     imageset.erase(it);
     if (img != nullptr) {
-        VorpaImage* beneath = GetBackBuffer();
+        VorpaImage* beneath = backbuffer;
         for (VorpaImage*& entry : draw_target_stack) {
             if (img->Holds(entry)) {
                 entry = beneath;
@@ -268,7 +269,7 @@ void VorpaGraphicsContext::FreeImage(VorpaImage* img)
             beneath = entry;
         }
         if (img->Holds(drawing_target)) {
-            SetDrawingTarget(beneath);
+            Retarget(beneath);
         }
     }
     delete img;
@@ -370,10 +371,20 @@ void VorpaGraphicsContext::PopDrawingTarget()
     if (!draw_target_stack.empty()) {
         draw_target_stack.pop_back();
     }
-    VorpaImage* target = draw_target_stack.empty() ? GetBackBuffer() : draw_target_stack.back();
-    if (target != drawing_target) {
-        SetDrawingTarget(target);
+    Retarget(draw_target_stack.empty() ? backbuffer : draw_target_stack.back());
+}
+
+// No target at all is what a window without a display has.
+void VorpaGraphicsContext::Retarget(VorpaImage* target)
+{
+    if (target == drawing_target) {
+        return;
     }
+    if (target == nullptr) {
+        drawing_target = nullptr;
+        return;
+    }
+    SetDrawingTarget(target);
 }
 
 // Without a window or an image it changes nothing, now or when it ends.

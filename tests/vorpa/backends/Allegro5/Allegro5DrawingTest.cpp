@@ -78,6 +78,18 @@ protected:
         return -1;
     }
 
+    int TopmostLit()
+    {
+        for (int y = 0; y < target.H(); ++y) {
+            for (int x = 0; x < target.W(); ++x) {
+                if (Lit(x, y)) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    }
+
     std::unique_ptr<Allegro5WindowManager> manager;
     std::unique_ptr<Allegro5GraphicsContext> headless;
     VorpaGraphicsContext* window = nullptr;
@@ -145,16 +157,25 @@ TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
     EXPECT_FALSE(Lit(16, 16));
 }
 
+// Only a text of odd width and a font of odd line height show whether the
+// halves are truncated: half a pixel more would move the glyphs by one.
 TEST_P(Allegro5DrawingTest, CentredTextMovesLeftByHalfItsWidthTruncated)
 {
-    Allegro5Font font(al_create_builtin_font(), "Nemo");
-    const std::string text = "abc";
+    Allegro5Font font(a5test::kDejaVuSans, -19, LOAD_FONT_MONOCHROME, "centred", GetParam());
+    ASSERT_TRUE(font.Valid());
+    const std::string text = "ab";
+    const int width = font.Width(text);
+    const int line_height = font.Height();
+    ASSERT_EQ(width % 2, 1) << width;
+    ASSERT_EQ(line_height % 2, 1) << line_height;
     window->DrawTextString(&font, text, 0.0f, 0.0f, kWhite, HALIGN_LEFT, VALIGN_TOP);
     const int left_aligned = LeftmostLit();
+    const int top_aligned = TopmostLit();
     ASSERT_GE(left_aligned, 0);
     window->Clear(kNothing);
-    window->DrawTextString(&font, text, 20.0f, 10.0f, kWhite, HALIGN_CENTER, VALIGN_CENTER);
-    EXPECT_EQ(LeftmostLit(), 20 - font.Width(text) / 2 + left_aligned);
+    window->DrawTextString(&font, text, 21.0f, 13.0f, kWhite, HALIGN_CENTER, VALIGN_CENTER);
+    EXPECT_EQ(LeftmostLit(), 21 - width / 2 + left_aligned);
+    EXPECT_EQ(TopmostLit(), 13 - line_height / 2 + top_aligned);
 }
 
 TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using a5test::PixelOf;
 using a5test::Rgba;
@@ -55,6 +59,30 @@ TEST_F(Allegro5GraphicsTest, WindowWithoutSizeHasNoDisplayAndWritesNothing)
             EXPECT_TRUE(line.empty() || line.rfind("VORPA_CREATE", 0) == 0) << line;
         }
     }
+}
+
+// Destroy is safe without a display: the images the window owns go, and a
+// target among them leaves the window with no target rather than a dead one.
+TEST_F(Allegro5GraphicsTest, DestroyWithoutADisplayFreesTheWindowsImages)
+{
+    Allegro5GraphicsContext window("sizeless", 0, 0, 0);
+    VorpaImage* lower = window.CreateImage(5, 3, MEMORY_IMAGE, "lower");
+    VorpaImage* upper = window.CreateImage(7, 2, MEMORY_IMAGE, "upper");
+    ASSERT_TRUE(lower->Valid() && upper->Valid());
+    const VORPA_ID lower_id = lower->GetVorpaId();
+    const VORPA_ID upper_id = upper->GetVorpaId();
+    window.PushDrawingTarget(lower);
+    window.PushDrawingTarget(upper);
+    window.FreeImage(upper);
+    EXPECT_EQ(window.GetDrawingTarget(), lower);
+    window.Destroy();
+    EXPECT_FALSE(GetValidById(lower_id));
+    EXPECT_FALSE(GetValidById(upper_id));
+    EXPECT_EQ(window.GetDrawingTarget(), nullptr);
+    window.PopDrawingTarget();
+    window.PopDrawingTarget();
+    EXPECT_EQ(window.GetDrawingTarget(), nullptr);
+    window.Destroy();
 }
 
 // The stored state follows each setter; a restore brings back the one saved
@@ -111,6 +139,26 @@ TEST_F(Allegro5GraphicsTest, ZeroAreaAllocationSucceedsWithoutPixels)
     EXPECT_EQ(image.ParentContext(), nullptr);
 }
 
+// A negative side, or more pixels than Allegro can count the bytes of, is a
+// failed allocation with its line; none of it reaches Allegro.
+TEST_F(Allegro5GraphicsTest, AllocationRefusesSizesWithoutAPixelStore)
+{
+    const std::pair<int, int> sizes[] = {{-1, 10}, {10, -3}, {-4, -6}, {0, -2}, {-2, 0},
+                                         {65536, 65536}, {46341, 46341}, {INT_MAX, 2}, {3, INT_MAX}};
+    for (const auto& size : sizes) {
+        const std::string text = std::to_string(size.first) + " x " + std::to_string(size.second);
+        SCOPED_TRACE(text);
+        Allegro5Image image("refused");
+        ASSERT_TRUE(image.Allocate(2, 3, MEMORY_IMAGE));
+        LogCapture log;
+        EXPECT_FALSE(image.Allocate(size.first, size.second, MEMORY_IMAGE));
+        EXPECT_FALSE(image.Valid());
+        EXPECT_EQ(image.W(), 0);
+        EXPECT_EQ(image.H(), 0);
+        EXPECT_NE(log.Text().find("Failed to create " + text + " bitmap."), std::string::npos);
+    }
+}
+
 TEST_F(Allegro5GraphicsTest, ReallocatingDestroysTheOldBitmapOnce)
 {
     Allegro5Image image("again");
@@ -164,6 +212,57 @@ TEST_F(Allegro5GraphicsTest, SavedImageLoadsBackWithItsPixels)
     EXPECT_EQ(loaded.W(), 5);
     EXPECT_EQ(loaded.H(), 4);
     EXPECT_EQ(PixelOf(&loaded, 3, 2), (Rgba{10, 200, 30, 255}));
+}
+
+// A file is decoded by the decoder of its own extension and by no other: the
+// bytes of a JPEG under a ".png" name are no image, nor are the bytes of a
+// PNG under no extension at all, nor an image that declares no pixels.
+TEST_F(Allegro5GraphicsTest, AFileIsDecodedOnlyAsItsExtensionSays)
+{
+    a5test::InScratchFolder folder("decoders");
+    const auto write = [](const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    // A JPEG that ends inside its quantisation table, 59 bytes in all.
+    std::vector<unsigned char> short_jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+                                             0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+                                             0xFF, 0xDB, 0x00, 0x43, 0x00};
+    short_jpeg.resize(59, 0x01);
+    write("short.png", short_jpeg);
+    // A header of a true-colour TGA 0 pixels wide and 3 high.
+    write("flat.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 32, 0x28});
+
+    Allegro5Image drawn("drawn");
+    ASSERT_TRUE(drawn.Allocate(6, 5, MEMORY_IMAGE));
+    {
+        Allegro5TargetBitmap target(drawn.AllegroBitmap());
+        al_clear_to_color(al_map_rgba(200, 40, 90, 255));
+    }
+    ASSERT_TRUE(drawn.Save("real", "png"));
+    ASSERT_TRUE(drawn.Save("real", "jpg"));
+    std::filesystem::copy_file("real.jpg", "jpeg.png");
+    std::filesystem::copy_file("real.png", "noextension");
+
+    struct Case {
+        const char* file;
+        bool loads;
+    };
+    for (const Case& c : {Case{"short.png", false}, Case{"jpeg.png", false}, Case{"noextension", false},
+                          Case{"flat.tga", false}, Case{"real.png", true}, Case{"real.jpg", true}}) {
+        SCOPED_TRACE(c.file);
+        Allegro5Image image("decoded");
+        LogCapture log;
+        EXPECT_EQ(image.Load(c.file, MEMORY_IMAGE), c.loads);
+        EXPECT_EQ(image.Valid(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(image.W(), 6);
+            EXPECT_EQ(image.H(), 5);
+        } else {
+            EXPECT_EQ(image.W(), 0);
+            EXPECT_NE(log.Text().find(std::string("Failed to load ") + c.file + " from disk."), std::string::npos);
+        }
+    }
 }
 
 TEST_F(Allegro5GraphicsTest, SubImageSharesItsParentsPixels)

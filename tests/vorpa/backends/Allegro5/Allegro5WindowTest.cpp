@@ -315,6 +315,71 @@ TEST_F(Allegro5WindowTest, WindowImagesBelongToTheWindow)
     EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
 }
 
+// A sub-image of the back buffer is its caller's and lives across flips, as
+// Allegro's own sub-bitmap of the back buffer does; so does a target pushed
+// beneath another one.
+TEST_F(Allegro5WindowTest, SubImageOfTheBackBufferOutlivesFlips)
+{
+    Allegro5GraphicsContext* window = NewWindow("corner", 320, 200);
+    std::unique_ptr<VorpaImage> corner(window->CreateSubImage(window->GetBackBuffer(), 10, 20, 40, 30, "corner"));
+    ASSERT_TRUE(corner && corner->Valid());
+    const VORPA_ID corner_id = corner->GetVorpaId();
+    VorpaImage* above = window->CreateImage(8, 6, VIDEO_IMAGE, "above");
+    window->PushDrawingTarget(corner.get());
+    window->PushDrawingTarget(above);
+    window->FlipDisplay();
+    window->MakeDisplayCurrent();
+    window->FlipDisplay();
+    ASSERT_TRUE(GetValidById(corner_id));
+    EXPECT_TRUE(corner->Valid());
+    EXPECT_EQ(corner->Parent(), window->GetBackBuffer());
+    EXPECT_EQ(corner->W(), 40);
+    EXPECT_EQ(corner->H(), 30);
+
+    window->Clear(VorpaColor(0, 0, 0, 255));
+    window->PopDrawingTarget();
+    ASSERT_EQ(window->GetDrawingTarget(), corner.get());
+    window->Clear(VorpaColor(0, 255, 0, 255));
+    window->PopDrawingTarget();
+    EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
+    VorpaImage* back = window->GetBackBuffer();
+    EXPECT_EQ(PixelOf(back, 10, 20), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelOf(back, 49, 49), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelOf(back, 50, 49), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelOf(back, 49, 50), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelOf(back, 9, 20), (Rgba{0, 0, 0, 255}));
+    corner.reset();
+    EXPECT_FALSE(GetValidById(corner_id));
+    window->FlipDisplay();
+}
+
+// Nothing to copy is a failed clone, not a copy without pixels.
+TEST_F(Allegro5WindowTest, CloneOfAnImageWithoutPixelsIsNull)
+{
+    Allegro5GraphicsContext* window = NewWindow("clone");
+    VorpaImage* empty = window->EmptyImage("empty");
+    EXPECT_EQ(window->CloneImage(empty, "copy of nothing"), nullptr);
+    EXPECT_EQ(GetFirstObjectByName("copy of nothing"), nullptr);
+    EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
+}
+
+// After Destroy the window has no back buffer; images made then are still
+// its own and go with the next Destroy.
+TEST_F(Allegro5WindowTest, ImagesMadeAfterDestroyGoWithTheNextDestroy)
+{
+    Allegro5GraphicsContext* window = NewWindow("twice");
+    window->Destroy();
+    VorpaImage* later = window->CreateImage(6, 4, MEMORY_IMAGE, "later");
+    ASSERT_TRUE(later->Valid());
+    const VORPA_ID later_id = later->GetVorpaId();
+    window->PushDrawingTarget(later);
+    window->Destroy();
+    EXPECT_FALSE(GetValidById(later_id));
+    EXPECT_EQ(window->GetDrawingTarget(), nullptr);
+    window->PopDrawingTarget();
+    EXPECT_EQ(window->GetDrawingTarget(), nullptr);
+}
+
 TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
 {
     Allegro5GraphicsContext* window = NewWindow("fonts");

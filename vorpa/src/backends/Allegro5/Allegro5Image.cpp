@@ -1,12 +1,16 @@
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
 
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/File.hpp"
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -22,6 +26,38 @@ VorpaGraphicsContext* CurrentWindow()
     }
     Allegro5WindowManager* const manager = GetAllegro5WindowManager();
     return manager != nullptr ? manager->GetAssociatedContext(display) : nullptr;
+}
+
+// Allegro sizes a bitmap's pixel store in int bytes: a larger one would wrap
+// around to a small store that the pixels then overrun. A format left to
+// Allegro's choice is taken at four bytes a pixel, as Allegro chooses it.
+bool FitsOneBitmap(int width, int height)
+{
+    const std::int64_t pixel_bytes = std::max(al_get_pixel_size(al_get_new_bitmap_format()), 4);
+    return static_cast<std::int64_t>(width) * height * pixel_bytes <= INT_MAX;
+}
+
+// By the decoder of the file's own extension only. Left to itself Allegro
+// picks the decoder that the first bytes suggest, and a ".png" that begins
+// like a JPEG goes to the JPEG reader, which reads a short one past its end.
+ALLEGRO_BITMAP* LoadByExtension(const std::string& file)
+{
+    const std::string extension = GetFileExt(GetFileName(file));
+    if (extension.empty()) {
+        return nullptr;
+    }
+    ALLEGRO_FILE* const in = al_fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(in, ("." + extension).c_str());
+    al_fclose(in);
+    // A decoder may accept a header that declares no pixels at all.
+    if (bitmap != nullptr && (al_get_bitmap_width(bitmap) <= 0 || al_get_bitmap_height(bitmap) <= 0)) {
+        al_destroy_bitmap(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
 }
 
 } // namespace
@@ -59,11 +95,13 @@ Allegro5Image::~Allegro5Image()
 bool Allegro5Image::Allocate(int width, int height, IMAGE_TYPE type)
 {
     Free();
-    if (width * height == 0) {
+    if (width >= 0 && height >= 0 && (width == 0 || height == 0)) {
         return true;
     }
     SetNewBitmapFlagsFor(type);
-    bmp = al_create_bitmap(width, height);
+    if (width > 0 && height > 0 && FitsOneBitmap(width, height)) {
+        bmp = al_create_bitmap(width, height);
+    }
     if (bmp == nullptr) {
         VorpaError() << "Failed to create " << width << " x " << height << " bitmap." << std::endl;
         return false;
@@ -79,7 +117,7 @@ bool Allegro5Image::Load(std::string file, IMAGE_TYPE type)
 {
     Free();
     SetNewBitmapFlagsFor(type);
-    bmp = al_load_bitmap(file.c_str());
+    bmp = LoadByExtension(file);
     if (bmp == nullptr) {
         VorpaError() << "Failed to load " << file << " from disk." << std::endl;
         return false;
@@ -127,13 +165,19 @@ void Allegro5Image::ForgetParent()
     parent = nullptr;
 }
 
+// Taking the bitmap the image holds already keeps it and its sub-images: a
+// window's back buffer is taken again after every flip, and the sub-images
+// cut from it belong to their callers, who draw through them across flips.
+// Only its size and kind are read again: a resize changes the size.
 void Allegro5Image::TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from)
 {
     VORPA_ASSERT(bitmap);
     if (bitmap == nullptr) {
         return;
     }
-    Free();
+    if (bitmap != bmp) {
+        Free();
+    }
     image_source = from;
     bmp = bitmap;
     w = al_get_bitmap_width(bmp);
@@ -176,7 +220,7 @@ VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, 
 VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)
 {
     VORPA_ASSERT(parent_window);
-    if (parent_window == nullptr) {
+    if (parent_window == nullptr || !Valid()) {
         return nullptr;
     }
     VorpaImage* const copy = parent_window->EmptyImage(std::move(iname));

@@ -26,11 +26,14 @@ public:
     explicit Allegro5Image(std::string objname);
     ~Allegro5Image() override;
 
+    // Null for an image without pixels.
     VorpaImage* Clone(VorpaGraphicsContext* parent_window, std::string iname) override;
     // Null for an image without pixels or when Allegro makes no sub-bitmap.
     VorpaImage* CreateSubBitmap(int x, int y, int width, int height, std::string iname) override;
-    // A zero area succeeds and leaves the image without pixels.
+    // A zero area succeeds and leaves the image without pixels; a negative
+    // side, or more pixels than Allegro can count the bytes of, fails.
     bool Allocate(int width, int height, IMAGE_TYPE type) override;
+    // Only the decoder that the file's extension names reads it.
     bool Load(std::string file, IMAGE_TYPE type) override;
     // To filepath + "." + extension; the extension picks the format.
     bool Save(std::string filepath, std::string extension) override;
