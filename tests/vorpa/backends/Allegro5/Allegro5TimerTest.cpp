@@ -85,7 +85,7 @@ TEST_F(Allegro5TimerTest, TicksReachARegisteredQueueAboutSixtyTimesASecond)
     EXPECT_EQ(first.type, VORPA_EVENT_TIMER);
     EXPECT_EQ(first.source, &timer);
     EXPECT_EQ(first.timer.vorpa_timer_source, &timer);
-    EXPECT_EQ(first.timer.raw_source, timer.Source());
+    EXPECT_EQ(first.timer.raw_source, static_cast<void*>(al_get_timer_event_source(timer.AllegroTimer())));
     EXPECT_EQ(first.timer.count, 1);
     EXPECT_GT(first.timestamp, 0.0);
     EXPECT_EQ(first_native.type, ALLEGRO_EVENT_TIMER);
