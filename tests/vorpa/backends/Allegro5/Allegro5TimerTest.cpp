@@ -27,11 +27,13 @@ void Sleep(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// The native timer, for what the backend must take from it.
+// The native timer, for what the backend must take from it. Its worker calls
+// the timer's virtual functions: the timer stops it before its type changes.
 class ProbedTimer : public Allegro5Timer {
 public:
     using Allegro5Timer::Allegro5Timer;
     using Allegro5Timer::AllegroTimer;
+    ~ProbedTimer() override { Destroy(); }
 };
 
 class Allegro5TimerTest : public ::testing::Test {
