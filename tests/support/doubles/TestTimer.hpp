@@ -29,7 +29,8 @@ public:
     void Start() override { running = true; }
     void Stop() override { running = false; }
     void Close() override {}
-    void WaitForTick(VorpaThread*) override {}
+    // No tick comes by itself.
+    bool WaitForTick(VorpaThread*) override { return false; }
     void* Source() override { return &native; }
     void RefreshTimer(VorpaThread* thread) override
     {

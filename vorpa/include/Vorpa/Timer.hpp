@@ -25,7 +25,9 @@ public:
     virtual void Stop() = 0;
     // Stops the timer's worker.
     virtual void Close() = 0;
-    virtual void WaitForTick(VorpaThread* thread) = 0;
+    // True once the next tick has come; false at once when the timer does
+    // not run, and when it is stopped, closed or destroyed during the wait.
+    virtual bool WaitForTick(VorpaThread* thread) = 0;
     // The native timer, passed in every timer event as its raw source.
     virtual void* Source() = 0;
     // Counts the native ticks not yet counted, one Tick each.

@@ -206,14 +206,19 @@ TEST(Allegro5ThreadDeathTest, FinishingAThreadThatNeverStartedDoesNotWait)
     }
 }
 
-TEST(Allegro5ThreadDeathTest, CreatingWithoutAProcessFailsItsCheck)
+// A shipped program refuses it: a thread made then would call the null process.
+TEST(Allegro5ThreadDeathTest, CreatingWithoutAProcessIsRefused)
 {
-    if (!vorpatest::kChecksAreFatal) {
-        GTEST_SKIP() << "a debug check";
-    }
     a5test::StartedAllegro();
     Allegro5Thread thread("no process");
-    VORPA_EXPECT_FATAL(thread.Create(nullptr, nullptr), "process_to_run");
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(thread.Create(nullptr, nullptr), "process_to_run");
+        return;
+    }
+    LogCapture log;
+    EXPECT_FALSE(thread.Create(nullptr, nullptr));
+    EXPECT_FALSE(thread.Valid());
+    EXPECT_NE(log.Text().find("Precondition failed"), std::string::npos) << log.Text();
 }
 
 // ------------------------------------------------------ condition variable

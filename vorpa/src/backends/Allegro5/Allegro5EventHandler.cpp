@@ -155,7 +155,9 @@ void* Allegro5EventThreadProcess(VorpaThread* thread, void* data)
 {
     auto* a5_event_handler = static_cast<Allegro5EventHandler*>(data);
     VORPA_ASSERT(a5_event_handler);
-    VORPA_ASSERT(a5_event_handler->Valid());
+    // Not through the virtual table: a queue destroyed at once rewrites it in
+    // its destructors while this thread may not have got here yet.
+    VORPA_ASSERT(a5_event_handler->Allegro5EventHandler::Valid());
     VorpaInfo() << StringPrintF("Allegro5EventThreadProcess process starting on VorpaThread %p",
                                 static_cast<void*>(thread))
                 << std::endl;

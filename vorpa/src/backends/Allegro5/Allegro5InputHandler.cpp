@@ -38,14 +38,19 @@ Allegro5InputHandler::Allegro5InputHandler(std::string objname)
     ListenTo(&joystick_event_handler);
     ListenTo(&touch_event_handler);
 
+    // The devices' events do not pass through the input thread: a handler
+    // the platform gives no thread or queue logs it and goes on without one.
     if (!input_thread.Create(A5InputThreadProcess, this)) {
-        throw VorpaException("Allegro5InputHandler::Allegro5InputHandler : Failed to create input thread.");
+        VorpaError() << "Allegro5InputHandler::Allegro5InputHandler : Failed to create input thread." << std::endl;
+        return;
     }
     al_init_user_event_source(&input_extra_event_source);
     input_queue = al_create_event_queue();
     if (!input_queue) {
+        VorpaError() << "Allegro5InputHandler::Allegro5InputHandler : Failed to create input_queue." << std::endl;
         al_destroy_user_event_source(&input_extra_event_source);
-        throw VorpaException("Allegro5InputHandler::Allegro5InputHandler : Failed to create input_queue.");
+        input_thread.Destroy();
+        return;
     }
     al_register_event_source(input_queue, &input_extra_event_source);
     input_thread.SetStopMessage(&input_extra_event_source, A5INPUT_THREAD_SHOULD_STOP);
@@ -56,9 +61,11 @@ Allegro5InputHandler::Allegro5InputHandler(std::string objname)
 // queues, each closing its own thread, then the input thread.
 Allegro5InputHandler::~Allegro5InputHandler()
 {
-    StopInputThread();
-    al_destroy_event_queue(input_queue);
-    al_destroy_user_event_source(&input_extra_event_source);
+    if (input_queue) {
+        StopInputThread();
+        al_destroy_event_queue(input_queue);
+        al_destroy_user_event_source(&input_extra_event_source);
+    }
 }
 
 void* Allegro5InputHandler::StopInputThread()

@@ -217,8 +217,7 @@ VorpaThread* Allegro5System::PrivateCreateThread(std::string objname, VORPA_THRE
 {
     auto thread = std::make_unique<Allegro5Thread>(std::move(objname));
     if (process && !thread->Create(process, data)) {
-        thread.reset();
-        throw VorpaException("Failed to create an Allegro 5 thread.");
+        return nullptr; // the thread logged why
     }
     return thread.release();
 }
@@ -240,7 +239,8 @@ VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string objname)
 
 VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
 {
-    return new Allegro5WindowManager(this, "A5WindowManager");
+    auto manager = std::make_unique<Allegro5WindowManager>(this, "A5WindowManager");
+    return manager->Valid() ? manager.release() : nullptr; // it logged why
 }
 
 FileSystem* Allegro5System::PrivateCreateFileSystem()

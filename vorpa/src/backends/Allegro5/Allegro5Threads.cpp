@@ -64,10 +64,12 @@ Allegro5Thread::~Allegro5Thread()
     Allegro5Thread::Destroy();
 }
 
+// A platform that cannot give a thread or a queue is reported to the caller,
+// which cleans up after itself; a missing process is the caller's mistake.
 bool Allegro5Thread::Create(VORPA_THREAD_PROCESS process_to_run, void* data_for_process)
 {
+    VORPA_REQUIRE_OR(process_to_run, false);
     Destroy();
-    VORPA_ASSERT(process_to_run);
     process = process_to_run;
     data = data_for_process;
     // A new native thread has not run yet: nothing of an earlier run counts.
@@ -82,14 +84,15 @@ bool Allegro5Thread::Create(VORPA_THREAD_PROCESS process_to_run, void* data_for_
     al_init_user_event_source(finish_event_source.get());
     a5thread = al_create_thread(A5ThreadWrapperProcess, this);
     finish_queue = al_create_event_queue();
-    if (!a5thread) {
-        throw VorpaException("Allegro5Thread::Create - failed to create a5thread.");
+    if (a5thread && finish_queue) {
+        al_register_event_source(finish_queue, finish_event_source.get());
+        return true;
     }
-    if (!finish_queue) {
-        throw VorpaException("Allegro5Thread::Create - failed to create finish_queue.");
-    }
-    al_register_event_source(finish_queue, finish_event_source.get());
-    return true;
+    VorpaError() << (a5thread ? "Allegro5Thread::Create - failed to create finish_queue."
+                              : "Allegro5Thread::Create - failed to create a5thread.")
+                 << std::endl;
+    Destroy();
+    return false;
 }
 
 void Allegro5Thread::Destroy()

@@ -39,9 +39,6 @@ bool Allegro5Timer::MakeNativeParts(double seconds_per_tick)
     timer_queue = al_create_event_queue();
     process_queue = al_create_event_queue();
     ethread = std::make_unique<Allegro5Thread>("Nemo");
-    VORPA_ASSERT(timer);
-    VORPA_ASSERT(timer_queue);
-    VORPA_ASSERT(process_queue);
     if (!timer || !timer_queue || !process_queue) {
         return false;
     }
@@ -50,8 +47,7 @@ bool Allegro5Timer::MakeNativeParts(double seconds_per_tick)
     al_register_event_source(process_queue, al_get_timer_event_source(timer));
     al_register_event_source(process_queue, &timer_event_source);
     al_register_event_source(timer_queue, &process_event_source);
-    ethread->Create(TimerProcess, this);
-    if (!ethread->Valid()) {
+    if (!ethread->Create(TimerProcess, this)) {
         return false;
     }
     ethread->SetStopMessage(&timer_event_source, VORPA_MESSAGE_CLOSE_TIMER);
@@ -85,6 +81,8 @@ void Allegro5Timer::Destroy()
     VorpaInfo() << StringPrintF("Allegro5Timer::Destroy this=%p", static_cast<void*>(this)) << std::endl;
     StopBroadcasting();
     Close();
+    EndWaits();
+    AwaitWaitersGone();
     ethread.reset();
     if (timer_queue) {
         al_destroy_event_queue(timer_queue);
@@ -104,7 +102,6 @@ void Allegro5Timer::Destroy()
         timer = nullptr;
     }
     spt = 0.0;
-    running = false;
 }
 
 void Allegro5Timer::SendTimerProcessMessage(int message)
@@ -146,7 +143,7 @@ void Allegro5Timer::Start()
 void Allegro5Timer::Stop()
 {
     if (Exchange(VORPA_MESSAGE_STOP_TIMER)) {
-        running = false;
+        EndWaits();
     }
 }
 
@@ -158,15 +155,49 @@ void Allegro5Timer::Close()
     SendTimerProcessMessage(VORPA_MESSAGE_CLOSE_TIMER);
     WaitForAcknowledgement(VORPA_MESSAGE_CLOSE_TIMER);
     closed_tick_count = reinterpret_cast<std::intptr_t>(ethread->FinishThread());
-    running = false;
+    EndWaits();
 }
 
 // A timer that does not run has no next tick: nothing to wait for.
-void Allegro5Timer::WaitForTick(VorpaThread*)
+bool Allegro5Timer::WaitForTick(VorpaThread*)
 {
     std::unique_lock<std::mutex> lock(tick_guard);
+    if (!running) {
+        return false;
+    }
     const std::uint64_t seen = current_ticks;
-    tick_counted.wait(lock, [this, seen] { return !running || current_ticks != seen; });
+    const std::uint64_t ends_seen = wait_ends;
+    ++waiters;
+    tick_counted.wait(lock, [&] { return current_ticks != seen || wait_ends != ends_seen; });
+    --waiters;
+    const bool ticked = current_ticks != seen;
+    if (waiters == 0) {
+        tick_counted.notify_all(); // Destroy may be waiting for the last one
+    }
+    return ticked;
+}
+
+// Under the guard, so a waiter either sees the timer stopped or is woken.
+void Allegro5Timer::EndWaits()
+{
+    {
+        std::lock_guard<std::mutex> lock(tick_guard);
+        running = false;
+        ++wait_ends;
+    }
+    tick_counted.notify_all();
+}
+
+int Allegro5Timer::Waiters()
+{
+    std::lock_guard<std::mutex> lock(tick_guard);
+    return waiters;
+}
+
+void Allegro5Timer::AwaitWaitersGone()
+{
+    std::unique_lock<std::mutex> lock(tick_guard);
+    tick_counted.wait(lock, [this] { return waiters == 0; });
 }
 
 void Allegro5Timer::CountTick(const ALLEGRO_EVENT& tick, VorpaThread* worker)

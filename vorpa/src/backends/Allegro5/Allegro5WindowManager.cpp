@@ -58,6 +58,8 @@ Allegro5WindowManager::~Allegro5WindowManager()
     Destroy();
 }
 
+// A part the platform cannot give is logged, what was made is released and the
+// manager stays without a thread (Valid is false).
 bool Allegro5WindowManager::Create()
 {
     Destroy();
@@ -66,8 +68,7 @@ bool Allegro5WindowManager::Create()
     window_queue = al_create_event_queue();
     response_queue = al_create_event_queue();
     if (window_queue == nullptr || response_queue == nullptr) {
-        ReleaseQueues();
-        throw VorpaException("Allegro5WindowManager::Create - Failed to create allegro event queue.");
+        return FailCreate("Allegro5WindowManager::Create - Failed to create allegro event queue.");
     }
     al_register_event_source(window_queue, &window_event_source);
     al_register_event_source(response_queue, &response_event_source);
@@ -75,18 +76,23 @@ bool Allegro5WindowManager::Create()
     auto mutex = std::make_unique<CXX11Mutex>("A5WM::manager_mutex", true);
     auto thread = std::make_unique<Allegro5Thread>("A5WM::manager_thread");
     if (!mutex->Create(true, false)) {
-        ReleaseQueues();
-        throw VorpaException("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager mutex.");
+        return FailCreate("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager mutex.");
     }
     if (!thread->Create(A5WindowManagerProcess, this)) {
-        ReleaseQueues();
-        throw VorpaException("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager thread.");
+        return FailCreate("Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager thread.");
     }
     manager_mutex = mutex.release();
     manager_thread = thread.get();
     live_manager = this;
     thread.release()->Start();
     return window_queue != nullptr && manager_mutex->Valid() && manager_thread->Running();
+}
+
+bool Allegro5WindowManager::FailCreate(const char* reason)
+{
+    VorpaError() << reason << std::endl;
+    ReleaseQueues();
+    return false;
 }
 
 void Allegro5WindowManager::Destroy()

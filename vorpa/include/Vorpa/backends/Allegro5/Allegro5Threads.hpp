@@ -24,6 +24,8 @@ public:
     explicit Allegro5Thread(std::string objname);
     ~Allegro5Thread() override;
 
+    // False, with one error line and nothing left made, when the platform
+    // gives no native thread or finish queue.
     bool Create(VORPA_THREAD_PROCESS process_to_run, void* data_for_process) override;
     void Destroy() override;
     void Start() override;

@@ -40,8 +40,9 @@ public:
     void Stop() override;
     // Ends the worker; its result is the number of ticks it handled.
     void Close() override;
-    // Returns after the next tick the worker counts.
-    void WaitForTick(VorpaThread* thread) override;
+    // Returns after the next tick the worker counts, or once Stop, Close or
+    // Destroy end the wait (false). Any thread may wait.
+    bool WaitForTick(VorpaThread* thread) override;
     void* Source() override;
     void RefreshTimer(VorpaThread* thread) override;
     bool Valid() override;
@@ -51,11 +52,15 @@ public:
 
     // What the worker's last Close returned; -1 before any.
     std::intptr_t ClosedTickCount() const { return closed_tick_count; }
+    // Threads inside WaitForTick now.
+    int Waiters();
+
+protected:
+    ALLEGRO_TIMER* AllegroTimer() const { return timer; }
 
 private:
     friend void* TimerProcess(VorpaThread* thread, void* data);
 
-    ALLEGRO_TIMER* AllegroTimer() const { return timer; }
     ALLEGRO_EVENT_QUEUE* AllegroEventQueue() const { return process_queue; }
     ALLEGRO_EVENT_SOURCE* AllegroEventSource() { return &process_event_source; }
 
@@ -67,6 +72,9 @@ private:
     void LogCreateFailure();
     // On the worker.
     void CountTick(const ALLEGRO_EVENT& tick, VorpaThread* worker);
+    // The timer no longer runs: every waiter returns.
+    void EndWaits();
+    void AwaitWaitersGone();
 
     ALLEGRO_TIMER* timer = nullptr;
     ALLEGRO_EVENT_QUEUE* timer_queue = nullptr;
@@ -78,9 +86,13 @@ private:
     bool sources_ready = false;
     std::intptr_t closed_tick_count = -1;
 
-    // WaitForTick's wake-up: the worker counts a tick, then signals.
+    // WaitForTick's wake-up: the worker counts a tick, then signals; Stop,
+    // Close and Destroy move wait_ends on. Destroy returns only once no
+    // thread waits, so the destructor never frees the two under a waiter.
     std::mutex tick_guard;
     std::condition_variable tick_counted;
+    std::uint64_t wait_ends = 0;
+    int waiters = 0;
 };
 
 void* TimerProcess(VorpaThread* thread, void* data);

@@ -32,11 +32,13 @@ extern const int VORPA_EVENT_WM_DESTROY;
 
 class Allegro5WindowManager : public VorpaWindowManager {
 public:
-    // Creates at once; failures raise VorpaException.
+    // Creates at once; a failure is logged and leaves the manager not valid.
     Allegro5WindowManager(VorpaSystem* sys, std::string objname);
     ~Allegro5WindowManager() override;
 
     bool Create();
+    // Create made the queues, the mutex and the thread.
+    bool Valid() const { return manager_thread != nullptr; }
     // Closes every window, ends the thread and releases the queues.
     void Destroy();
     // Null, with a warning, for a display not known here.
@@ -63,6 +65,8 @@ private:
     bool HandleMessage(const VorpaEvent& ee);
     void HandleDisplayEvent(const VorpaEvent& ee, ALLEGRO_EVENT_TYPE native_type);
     void ReleaseQueues();
+    // Logs the reason, releases what Create made; false.
+    bool FailCreate(const char* reason);
 
     std::map<ALLEGRO_DISPLAY*, VorpaGraphicsContext*> display_context_map;
     ALLEGRO_EVENT_QUEUE* window_queue = nullptr;
