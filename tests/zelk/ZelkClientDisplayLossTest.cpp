@@ -3,7 +3,8 @@
 // of the test's own, which the test kills at a chosen moment. Whatever the
 // program is doing then, and whichever of its threads hears of it first, it
 // must end by itself, soon, with a failure status and one line on standard
-// error that says why; its log up to then is kept.
+// error that says why; its log up to then is kept. Any program on the
+// library ends the same way, also one that meets the loss as it writes.
 
 #include "Allegro5TestSupport.hpp"
 #include "XSession.hpp"
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 constexpr const char* kPointerSweep = ZELK_POINTER_SWEEP_PROGRAM;
+constexpr const char* kProbe = ZELK_DISPLAY_LOSS_PROBE_PROGRAM;
 constexpr const char* kXvfb = XVFB_PROGRAM;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kTileSheet = ZELK_TILE_SHEET;
@@ -224,5 +226,32 @@ std::vector<LossCase> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ZelkClientDisplayLoss, ::testing::ValuesIn(Cases()), CaseName);
+
+// The same end for any program on the library, also when it finds the loss
+// by writing to the connection rather than by reading from it: the write
+// fails and is reported, with no death by the broken-pipe signal. Once in a
+// while the client's drawing meets the loss this way; the probe does every
+// time.
+TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
+{
+    const fs::path folder = fs::current_path() / "runs" / "probe";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    OwnXServer server(folder);
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    // No display for the system itself: the probe's connection is the only one.
+    e2e::ChildProgram probe(kProbe, {server.Display()}, folder.string(), {{"DISPLAY", ""}});
+    ASSERT_TRUE(probe.Started()) << kProbe;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return probe.Output().find("connected\n") != std::string::npos || !probe.Running(); },
+                               30s));
+    ASSERT_NE(probe.Output().find("connected\n"), std::string::npos) << probe.Errors();
+
+    server.Send(SIGKILL);
+    const std::optional<int> status = probe.WaitForExit(kEndWithin);
+    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(probe.Errors(), LostLine(server.Display()));
+}
 
 } // namespace
