@@ -122,7 +122,11 @@ bool Screenshot::Save(const std::string& path) const
     return true;
 }
 
-XSession::XSession() : x(XOpenDisplay(nullptr))
+XSession::XSession() : XSession(nullptr) {}
+
+XSession::XSession(const std::string& display_name) : XSession(display_name.c_str()) {}
+
+XSession::XSession(const char* display_name) : x(XOpenDisplay(display_name))
 {
     XSetErrorHandler(IgnoreError);
     int event_base = 0, error_base = 0, major = 0, minor = 0;

@@ -66,6 +66,8 @@ class XSession {
 public:
     // A connection of its own to the display of $DISPLAY.
     XSession();
+    // A connection of its own to the named display (":5").
+    explicit XSession(const std::string& display_name);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -96,6 +98,9 @@ public:
     Screenshot Grab(const Box& box);
 
 private:
+    // Null: the display of $DISPLAY.
+    explicit XSession(const char* display_name);
+
     _XDisplay* x = nullptr;
     bool ready = false;
     unsigned long window = 0;

@@ -120,6 +120,12 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 ChildProgram::ChildProgram(const std::string& path, const std::string& working_folder,
                            const std::map<std::string, std::string>& environment)
+    : ChildProgram(path, {}, working_folder, environment)
+{
+}
+
+ChildProgram::ChildProgram(const std::string& path, const std::vector<std::string>& arguments,
+                           const std::string& working_folder, const std::map<std::string, std::string>& environment)
 {
     Channel out = Channel::Terminal();
     Channel err = Channel::Pipe();
@@ -134,6 +140,7 @@ ChildProgram::ChildProgram(const std::string& path, const std::string& working_f
     posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
 
     std::vector<std::string> argv_texts{path};
+    argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env_texts = EnvironmentWith(environment);
     std::vector<char*> argv = PointersTo(argv_texts);
     std::vector<char*> envp = PointersTo(env_texts);
@@ -241,6 +248,13 @@ std::optional<int> ChildProgram::WaitForExit(std::chrono::milliseconds timeout)
         reader.join();
     }
     return status;
+}
+
+void ChildProgram::Signal(int signal_number)
+{
+    if (Running()) {
+        kill(pid, signal_number);
+    }
 }
 
 void ChildProgram::Kill()

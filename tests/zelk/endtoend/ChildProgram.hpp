@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 
@@ -29,6 +30,9 @@ public:
     // environment, in which the given variables are set or replaced.
     ChildProgram(const std::string& path, const std::string& working_folder,
                  const std::map<std::string, std::string>& environment);
+    // The same, with these command-line arguments.
+    ChildProgram(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::string& working_folder, const std::map<std::string, std::string>& environment);
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -43,6 +47,8 @@ public:
     // The raw wait status once the program has ended within the time, or
     // nothing.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Sends the signal to a program that still runs.
+    void Signal(int signal_number);
     void Kill();
 
 private:

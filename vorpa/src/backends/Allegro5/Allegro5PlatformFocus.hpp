@@ -2,8 +2,8 @@
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP
 
 // What Allegro 5 cannot do or check itself, asked of the window system:
-// giving a window the keyboard focus, and whether there is a window system
-// to talk to at all.
+// giving a window the keyboard focus, whether there is a window system to
+// talk to at all, and what happens when it goes away.
 
 #include <allegro5/allegro.h>
 
@@ -12,5 +12,10 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display);
 
 // Whether a connection to the window system can be opened now.
 bool WindowSystemReachable();
+
+// From now on a lost connection to the window system (its server ended, a
+// forwarded display dropped) ends the process, whichever thread finds it:
+// the log flushed, one line on standard error that says so, a failure status.
+void EndProcessWhenWindowSystemIsLost();
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

@@ -1,9 +1,17 @@
 #include "Allegro5PlatformFocus.hpp"
 
+#include "Vorpa/Exception.hpp"
+
 #include <allegro5/allegro_x.h>
 
 #include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -12,6 +20,54 @@ struct XDisplayCloser {
     void operator()(Display* connection) const { XCloseDisplay(connection); }
 };
 using XConnection = std::unique_ptr<Display, XDisplayCloser>;
+
+std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
+// One write, so that the line cannot be split by another thread's output.
+void WriteLostLine(const char* display_name)
+{
+    constexpr char before[] = "The connection to the X display ";
+    constexpr char after[] = " was lost; the program ends.\n";
+    const char* name = display_name != nullptr ? display_name : "";
+    iovec parts[] = {{const_cast<char*>(before), sizeof before - 1},
+                     {const_cast<char*>(name), std::strlen(name)},
+                     {const_cast<char*>(after), sizeof after - 1}};
+    static_cast<void>(writev(STDERR_FILENO, parts, 3));
+}
+
+// Xlib's own handler calls exit() on the thread that found the connection
+// broken: the exit-time handlers then shut the system down under the other
+// threads, which still use it, and Allegro's uninstall waits for a lock that
+// a thread inside an X call holds. Nothing can be saved once the server is
+// gone, so the process ends as a fatal failure does: at once, without
+// exit-time handlers. Xlib calls this on any thread, outside any signal
+// handler, holding that connection's lock; it takes no lock of the library,
+// whose holders may be waiting inside an X call.
+[[noreturn]] int EndOnLostConnection(Display* display)
+{
+    if (ending.test_and_set()) {
+        // Another thread found it first and is ending the process.
+        for (;;) {
+            pause();
+        }
+    }
+    std::fflush(stdout);
+    WriteLostLine(display != nullptr ? DisplayString(display) : nullptr);
+    EpicFail();
+}
+
+// The connection is a socket: a write to a server that has gone must come
+// back to Xlib as an error, which reaches the handler above, and not end the
+// process unannounced by the broken-pipe signal. A program that chose its own
+// disposition for the signal keeps it.
+void IgnoreBrokenPipes()
+{
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+        signal(SIGPIPE, SIG_IGN);
+    }
+}
 
 } // namespace
 
@@ -33,4 +89,10 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display)
 bool WindowSystemReachable()
 {
     return XConnection(XOpenDisplay(nullptr)) != nullptr;
+}
+
+void EndProcessWhenWindowSystemIsLost()
+{
+    XSetIOErrorHandler(EndOnLostConnection);
+    IgnoreBrokenPipes();
 }

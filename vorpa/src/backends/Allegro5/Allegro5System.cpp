@@ -122,6 +122,11 @@ VorpaGraphicsContext* Allegro5System::GetGraphicsContext(ALLEGRO_DISPLAY* displa
 
 bool Allegro5System::PrivateInitializeSystem()
 {
+    // Before Allegro opens its connections to the window system and starts
+    // the thread that reads them, since any thread may be the first to find
+    // a connection gone. Here, and not in a program, so that every program
+    // on the library ends the same way when its display goes.
+    EndProcessWhenWindowSystemIsLost();
     // With Allegro's exit-time uninstall; ours runs before it (see header).
     if (!Logged(al_install_system(ALLEGRO_VERSION_INT, std::atexit), VorpaCritical, "Allegro failed to initialize.")) {
         return false;

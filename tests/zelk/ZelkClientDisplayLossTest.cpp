@@ -1,0 +1,257 @@
+// The chess client when its X server goes away under it, as when a desktop
+// session ends or a forwarded display drops: the real program on an X server
+// of the test's own, which the test kills at a chosen moment. Whatever the
+// program is doing then, and whichever of its threads hears of it first, it
+// must end by itself, soon, with a failure status and one line on standard
+// error that says why; its log up to then is kept. Any program on the
+// library ends the same way, also one that meets the loss as it writes.
+
+#include "Allegro5TestSupport.hpp"
+#include "XSession.hpp"
+#include "endtoend/ChildProgram.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
+constexpr const char* kPointerSweep = ZELK_POINTER_SWEEP_PROGRAM;
+constexpr const char* kProbe = ZELK_DISPLAY_LOSS_PROBE_PROGRAM;
+constexpr const char* kXvfb = XVFB_PROGRAM;
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kTileSheet = ZELK_TILE_SHEET;
+constexpr const char* kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
+
+const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
+
+// "About a second" to notice and end, with room for a loaded machine.
+constexpr auto kEndWithin = 5s;
+
+std::string LostLine(const std::string& display)
+{
+    return "The connection to the X display " + display + " was lost; the program ends.\n";
+}
+
+// What the program is doing when its server goes away.
+enum class Moment {
+    // Its window has just been mapped: start-up is still building the view.
+    WindowShown,
+    // Its first frame is on the screen; it waits for events and draws a
+    // frame at every timer tick.
+    Running,
+    // As Running, while the pointer sweeps over its window without rest.
+    PointerMoving,
+};
+
+// A line that the log holds before the moment: start-up's last step before
+// the window, and the window's default font, loaded before its first frame.
+std::string LoggedBefore(Moment moment)
+{
+    return moment == Moment::WindowShown ? "Vorpa : Finalized the system state.\n"
+                                         : "Allegro5GraphicsContext::LoadDefaultFont : Default font is Valid";
+}
+
+struct LossCase {
+    Moment moment;
+    int signal_number;
+    std::chrono::milliseconds delay;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<LossCase>& info)
+{
+    const LossCase& c = info.param;
+    const char* moment = c.moment == Moment::WindowShown ? "WindowShown"
+                         : c.moment == Moment::Running   ? "Running"
+                                                         : "PointerMoving";
+    const char* how = c.signal_number == SIGKILL ? "Killed" : "Terminated";
+    return std::string(moment) + how + "After" + std::to_string(c.delay.count()) + "ms";
+}
+
+// An Xvfb of the test's own, on a display number the server picks itself.
+class OwnXServer {
+public:
+    explicit OwnXServer(const fs::path& folder)
+        : server(kXvfb, {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
+                 folder.string(), {})
+    {
+        const auto numbered = [this] { return server.Output().find('\n') != std::string::npos || !server.Running(); };
+        if (server.Started() && e2e::WaitUntil(numbered, 10s) && server.Running()) {
+            const std::string output = server.Output();
+            number = output.substr(0, output.find('\n'));
+        }
+    }
+
+    ~OwnXServer()
+    {
+        server.Kill();
+        RemoveTraces();
+    }
+
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    bool Up() const { return !number.empty(); }
+    std::string Display() const { return ":" + number; }
+    void Send(int signal_number) { server.Signal(signal_number); }
+
+private:
+    // A server killed outright leaves its lock file and socket behind. Once
+    // it has gone another server may take its number: its traces are left.
+    void RemoveTraces() const
+    {
+        if (number.empty()) {
+            return;
+        }
+        const std::string lock = "/tmp/.X" + number + "-lock";
+        long owner = 0;
+        if (!(std::ifstream(lock) >> owner) || owner != server.Id()) {
+            return;
+        }
+        std::error_code ignored;
+        fs::remove(lock, ignored);
+        fs::remove("/tmp/.X11-unix/X" + number, ignored);
+    }
+
+    e2e::ChildProgram server;
+    std::string number;
+};
+
+class ZelkClientDisplayLoss : public ::testing::TestWithParam<LossCase> {
+protected:
+    static void SetUpTestSuite() { a5test::UseNullAudioDevice(); }
+
+    void SetUp() override
+    {
+        run_folder = fs::current_path() / "runs" / CaseName({GetParam(), 0});
+        fs::remove_all(run_folder);
+        fs::create_directories((run_folder / kTileSheetPath).parent_path());
+        fs::copy_file(kFont, run_folder / "Verdana.ttf");
+        fs::copy_file(kTileSheet, run_folder / kTileSheetPath);
+        server = std::make_unique<OwnXServer>(run_folder);
+        ASSERT_TRUE(server->Up()) << "Xvfb did not start";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && program) {
+            std::cerr << "standard error:\n" << program->Errors() << '\n';
+        }
+        sweep.reset();
+        program.reset();
+        server.reset();
+    }
+
+    std::map<std::string, std::string> OnOwnDisplay() const { return {{"DISPLAY", server->Display()}}; }
+
+    // Starts the program and brings it to the moment; the test's own
+    // connection is closed again before the server goes.
+    void BringTo(Moment moment)
+    {
+        program = std::make_unique<e2e::ChildProgram>(kProgram, run_folder.string(), OnOwnDisplay());
+        ASSERT_TRUE(program->Started()) << kProgram;
+        x11test::XSession x(server->Display());
+        ASSERT_TRUE(x.Ready()) << "no connection to " << server->Display();
+        unsigned long window = 0;
+        const auto shown = [&] {
+            window = x.FindWindow(static_cast<unsigned long>(program->Id()));
+            return window != 0 || !program->Running();
+        };
+        ASSERT_TRUE(e2e::WaitUntil(shown, 30s)) << "no window";
+        ASSERT_NE(window, 0u) << "the program ended before its window showed";
+        if (moment == Moment::WindowShown) {
+            return;
+        }
+        // The first frame has D4 in Black's colour, magenta.
+        x.UseWindow(window);
+        const auto drawn = [&] { return x11test::Near(x.Grab({336, 432, 1, 1}).At(336, 432), {255, 0, 255}); };
+        ASSERT_TRUE(e2e::WaitUntil(drawn, 15s)) << "no first frame";
+        if (moment == Moment::PointerMoving) {
+            sweep = std::make_unique<e2e::ChildProgram>(kPointerSweep, run_folder.string(), OnOwnDisplay());
+            ASSERT_TRUE(sweep->Started()) << kPointerSweep;
+        }
+    }
+
+    fs::path run_folder;
+    std::unique_ptr<OwnXServer> server;
+    std::unique_ptr<e2e::ChildProgram> program;
+    std::unique_ptr<e2e::ChildProgram> sweep;
+};
+
+TEST_P(ZelkClientDisplayLoss, EndsSoonWithAFailureStatusAndOneLineSayingWhy)
+{
+    const LossCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(BringTo(c.moment));
+    const std::string display = server->Display();
+    std::this_thread::sleep_for(c.delay);
+    server->Send(c.signal_number);
+
+    const std::optional<int> status = program->WaitForExit(kEndWithin);
+    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(program->Errors(), kInitWarning + LostLine(display));
+    EXPECT_NE(program->Output().find(LoggedBefore(c.moment)), std::string::npos) << "the log before the loss is missing";
+}
+
+// Each moment under both ways a server ends, at delays that fall at
+// different points of the 60 Hz frame and of start-up.
+std::vector<LossCase> Cases()
+{
+    std::vector<LossCase> cases;
+    for (Moment moment : {Moment::WindowShown, Moment::Running, Moment::PointerMoving}) {
+        for (int signal_number : {SIGKILL, SIGTERM}) {
+            for (std::chrono::milliseconds delay : {0ms, 5ms, 13ms, 150ms}) {
+                cases.push_back({moment, signal_number, delay});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ZelkClientDisplayLoss, ::testing::ValuesIn(Cases()), CaseName);
+
+// The same end for any program on the library, also when it finds the loss
+// by writing to the connection rather than by reading from it: the write
+// fails and is reported, with no death by the broken-pipe signal. Once in a
+// while the client's drawing meets the loss this way; the probe does every
+// time.
+TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
+{
+    const fs::path folder = fs::current_path() / "runs" / "probe";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    OwnXServer server(folder);
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    // No display for the system itself: the probe's connection is the only one.
+    e2e::ChildProgram probe(kProbe, {server.Display()}, folder.string(), {{"DISPLAY", ""}});
+    ASSERT_TRUE(probe.Started()) << kProbe;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return probe.Output().find("connected\n") != std::string::npos || !probe.Running(); },
+                               30s));
+    ASSERT_NE(probe.Output().find("connected\n"), std::string::npos) << probe.Errors();
+
+    server.Send(SIGKILL);
+    const std::optional<int> status = probe.WaitForExit(kEndWithin);
+    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(probe.Errors(), LostLine(server.Display()));
+}
+
+} // namespace
