@@ -94,23 +94,9 @@ TempFile::~TempFile()
     std::remove(path.c_str());
 }
 
-ScratchFolder::ScratchFolder(const std::string& prefix)
-    : name(prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name()),
-      path((std::filesystem::current_path() / name).string())
+std::string CurrentTestFolder(const std::string& prefix)
 {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string ScratchFolder::Path(const std::string& entry) const
-{
-    return (std::filesystem::path(path) / entry).string();
+    return prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -3,6 +3,8 @@
 
 // Helpers shared by every test program, the chess tests included.
 
+#include "ScratchFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,26 +92,9 @@ private:
     std::string path;
 };
 
-// A folder of the current test's own below the working directory of the
-// moment it is made, made empty then and removed with the object.
-class ScratchFolder {
-public:
-    // The folder's name is the prefix, a dash and the current test's name.
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // Relative to the working directory it was made in.
-    const std::string& Name() const { return name; }
-    // The absolute path of the folder, or of an entry in it.
-    const std::string& Path() const { return path; }
-    std::string Path(const std::string& entry) const;
-
-private:
-    std::string name;
-    std::string path;
-};
+// A name for a scratch folder of the current test's own (ScratchFolder.hpp)
+// in the working folder: the prefix, a dash and the test's name.
+std::string CurrentTestFolder(const std::string& prefix);
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

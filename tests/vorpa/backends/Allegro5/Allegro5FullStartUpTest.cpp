@@ -2,6 +2,7 @@
 // the core's doubles for the parts the backend does not have yet.
 
 #include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "TestSystem.hpp"
 #include "VorpaTest.hpp"
 
@@ -23,7 +24,7 @@ class Allegro5FullStartUpTest : public ::testing::Test {
 protected:
     Allegro5FullStartUpTest()
     {
-        a5test::UseNullAudioDevice();
+        vorpatest::UseNullAudioDevice();
         Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", a5test::CreateAllegro5SystemWithDoubles);
     }
 
