@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <sstream>
 #include <string>
@@ -122,6 +123,16 @@ private:
 // the creation lines cut before the address and id, which vary: the log of
 // one system can be compared with that of another.
 std::vector<std::string> NormalizedLogLines(const std::string& text);
+
+// The core's lines of the start-up steps of the parts given (start-up flags),
+// in the order Initialize takes them; a part among the failing ones logs its
+// failure. The steps of the mouse, the joystick and touch come after the
+// system queue is made, the finishing line after the window manager.
+std::vector<std::string> StartUpStepLines(int parts, int failing = 0);
+inline const std::string kFinalizedLine = "Vorpa : Finalized the system state.";
+
+// The lists one after the other.
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts);
 
 // The live registered objects of the class, by the class name they were
 // registered with.
