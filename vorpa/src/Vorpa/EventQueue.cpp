@@ -175,9 +175,7 @@ void VorpaEventHandler::EmitEvent(VorpaEvent e, VorpaThread* thread)
 // empty test until it waits, keeps the signal from falling between.
 void VorpaEventHandler::Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread)
 {
-    if (cond_var) {
-        cond_var->LockSharedMutex();
-    }
+    const VorpaConditionLock waiters(cond_var);
     {
         VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
         if (at_front) {
@@ -188,7 +186,6 @@ void VorpaEventHandler::Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread
     }
     if (cond_var) {
         cond_var->SignalCondition();
-        cond_var->UnlockSharedMutex();
     }
 }
 
@@ -349,7 +346,7 @@ VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thre
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    cond_var->LockSharedMutex();
+    VorpaConditionLock waiting(cond_var);
     bool got = false;
     while (!(got = TakeWhenReady(taken, thread))) {
         if (!timeout) {
@@ -362,7 +359,7 @@ VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thre
         }
         cond_var->WaitForConditionUntilLocked(remaining);
     }
-    cond_var->UnlockSharedMutex();
+    waiting.Unlock(); // listeners are never called under a queue's locks
     return got ? EmitTaken(taken, thread) : VorpaEvent();
 }
 
