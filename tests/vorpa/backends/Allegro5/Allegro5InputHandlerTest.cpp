@@ -178,6 +178,21 @@ TEST_F(Allegro5InputHandlerTest, KeyEventConvertsWithoutWindow)
     EXPECT_EQ(e.source, nullptr);
 }
 
+// A device queue whose Create failed is left as constructed, without a
+// native queue: starting its installed device leaves that device without
+// events. (The joystick is the device that installs without a display.)
+TEST_F(Allegro5InputHandlerTest, StartingADeviceWhoseQueueFailedLeavesItWithoutEvents)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(al_install_joystick());
+    ProbedInputHandler handler;
+    handler.JoystickQueue().Destroy();
+    handler.StartJoystickEventHandler();
+    EXPECT_EQ(handler.JoystickQueue().AllegroQueue(), nullptr);
+    EXPECT_FALSE(handler.JoystickQueue().Valid());
+    al_uninstall_joystick();
+}
+
 // ------------------------------------------------------------- joysticks
 
 // No joystick driver here: nothing reported, nothing written.

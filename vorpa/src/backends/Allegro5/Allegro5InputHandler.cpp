@@ -74,24 +74,33 @@ void Allegro5InputHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
     EmitEvent(e, thread);
 }
 
+// A device queue whose Create failed has no native queue: that device stays
+// without events (its queue logged the failure).
+void Allegro5InputHandler::StartDevice(Allegro5DeviceQueue& queue, ALLEGRO_EVENT_SOURCE* (*device_source)())
+{
+    if (queue.AllegroQueue()) {
+        al_register_event_source(queue.AllegroQueue(), device_source());
+    }
+}
+
 void Allegro5InputHandler::StartKeyboardEventHandler()
 {
-    al_register_event_source(keyboard_event_handler.AllegroQueue(), al_get_keyboard_event_source());
+    StartDevice(keyboard_event_handler, al_get_keyboard_event_source);
 }
 
 void Allegro5InputHandler::StartJoystickEventHandler()
 {
-    al_register_event_source(joystick_event_handler.AllegroQueue(), al_get_joystick_event_source());
+    StartDevice(joystick_event_handler, al_get_joystick_event_source);
 }
 
 void Allegro5InputHandler::StartMouseEventHandler()
 {
-    al_register_event_source(mouse_event_handler.AllegroQueue(), al_get_mouse_event_source());
+    StartDevice(mouse_event_handler, al_get_mouse_event_source);
 }
 
 void Allegro5InputHandler::StartTouchEventHandler()
 {
-    al_register_event_source(touch_event_handler.AllegroQueue(), al_get_touch_input_event_source());
+    StartDevice(touch_event_handler, al_get_touch_input_event_source);
 }
 
 void Allegro5InputHandler::GetKeyboardState()
