@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using vorpatest::LinesOf;
@@ -194,6 +196,37 @@ TEST_F(Allegro5InputHandlerTest, StartingADeviceWhoseQueueFailedLeavesItWithoutE
 }
 
 // ------------------------------------------------------------- joysticks
+
+// The main thread stores the joystick count and handles at a configuration
+// change while the joystick queue's thread looks a handle up to fill an
+// event. Both sides, raced: the tree built with ThreadSanitizer runs this.
+TEST_F(Allegro5InputHandlerTest, JoysticksReconfiguredWhileTheirEventsAreFilled)
+{
+    LogCapture quiet;
+    const bool installed = al_install_joystick(); // not every machine has a driver
+    ProbedInputHandler handler;
+    int unknown_joystick = 0;
+    std::atomic<bool> done{false};
+    std::atomic<int> filled{0};
+    std::thread filler([&] {
+        ALLEGRO_EVENT native{};
+        native.joystick.type = ALLEGRO_EVENT_JOYSTICK_AXIS;
+        native.joystick.id = reinterpret_cast<ALLEGRO_JOYSTICK*>(&unknown_joystick);
+        while (!done) {
+            EXPECT_EQ(GetVorpaEvent(native).joystick.nid, -1);
+            ++filled;
+        }
+    });
+    for (int round = 0; round < 200 || filled < 1000; ++round) {
+        handler.InitializeJoystickInput();
+        handler.NumJoysticksInstalled();
+    }
+    done = true;
+    filler.join();
+    if (installed) {
+        al_uninstall_joystick();
+    }
+}
 
 // No joystick driver here: nothing reported, nothing written.
 TEST_F(Allegro5InputHandlerTest, WithoutJoysticksTheTableStaysAsItIs)

@@ -124,7 +124,7 @@ void Allegro5InputHandler::GetTouchState()
 
 int Allegro5InputHandler::NumJoysticksInstalled()
 {
-    num_joysticks = al_is_joystick_installed() ? al_get_num_joysticks() : 0;
+    StoreJoystickCount(al_is_joystick_installed() ? al_get_num_joysticks() : 0);
     return num_joysticks;
 }
 
@@ -143,10 +143,15 @@ void Allegro5InputHandler::PrivateInitializeJoystickInput()
         return;
     }
     al_reconfigure_joysticks();
-    const int count = NumJoysticksInstalled();
+    const int count = al_get_num_joysticks();
+    std::array<void*, VORPA_JOYSTICK_SLOTS> handles{};
+    for (int slot = 0; slot < std::min(count, VORPA_JOYSTICK_SLOTS); ++slot) {
+        handles[static_cast<std::size_t>(slot)] = al_get_joystick(slot);
+    }
+    // The joystick queue's thread looks handles up as it fills events.
+    StoreJoystickHandles(count, handles);
     for (int slot = 0; slot < VORPA_JOYSTICK_SLOTS; ++slot) {
-        ALLEGRO_JOYSTICK* joystick = slot < count ? al_get_joystick(slot) : nullptr;
-        joysticks[slot].joystick = joystick;
+        auto* joystick = static_cast<ALLEGRO_JOYSTICK*>(handles[static_cast<std::size_t>(slot)]);
         joysticks[slot].pluggedin = joystick && al_get_joystick_active(joystick);
     }
 }
