@@ -4,7 +4,8 @@
 // Events move along subscriptions: a source hands every emitted event to its
 // listeners, a listener keeps the sources it listens to, and the event queue
 // is both. Subscription lists hold pointers they do not own; destroying either
-// side removes it from the other.
+// side removes it from the other. Once a listener has left a source, that
+// source calls it no more on any thread, so it may be freed at once.
 //
 // Locks: a queue's mutex guards its event queue and both of its lists, and is
 // never held while a listener is called. A queue that starts listening to
