@@ -131,6 +131,154 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
     EXPECT_EQ(source.Listeners(), std::vector<VorpaEventListener*>{&steady});
 }
 
+// Notes whether it is being notified, and whether it was notified after it
+// had left its source.
+class LeaveProbe : public VorpaEventListener {
+public:
+    void RespondToEvent(VorpaEvent, VorpaThread*) override
+    {
+        inside = true;
+        if (left) {
+            ++after_leaving;
+        }
+        ++heard;
+        inside = false;
+    }
+
+    std::atomic<bool> inside{false};
+    std::atomic<bool> left{false};
+    std::atomic<int> heard{0};
+    std::atomic<int> after_leaving{0};
+};
+
+// Once StopListeningTo has returned, the source no longer runs the listener on
+// any thread, nor calls it later from a list it copied before: the listener
+// may be freed at once.
+TEST(SubscriptionTest, ALeavingListenerIsNeitherInsideNorCalledLaterByAnEmittingThread)
+{
+    TestSource source;
+    std::vector<std::unique_ptr<LeaveProbe>> probes;
+    std::atomic<bool> done{false};
+    std::thread emitter([&] {
+        while (!done) {
+            source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
+        }
+    });
+    int inside_when_left = 0;
+    for (int round = 0; round < 2000; ++round) {
+        probes.push_back(std::make_unique<LeaveProbe>());
+        LeaveProbe& probe = *probes.back();
+        probe.ListenTo(&source);
+        while (probe.heard == 0) {
+            std::this_thread::yield();
+        }
+        probe.StopListeningTo(&source);
+        inside_when_left += probe.inside ? 1 : 0;
+        probe.left = true;
+    }
+    done = true;
+    emitter.join();
+    EXPECT_EQ(inside_when_left, 0);
+    int calls_after_leaving = 0;
+    for (const auto& probe : probes) {
+        calls_after_leaving += probe->after_leaving;
+    }
+    EXPECT_EQ(calls_after_leaving, 0);
+}
+
+// A queue destroyed on one thread while a source delivers to it on another:
+// destruction waits for the delivery in flight, which needs the queue's
+// mutex and condition variable to the end.
+TEST(SubscriptionTest, AQueueMayBeDestroyedWhileAnotherThreadDeliversToIt)
+{
+    TestSource source;
+    std::atomic<bool> done{false};
+    std::thread emitter([&] {
+        while (!done) {
+            source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
+        }
+    });
+    for (int round = 0; round < 500; ++round) {
+        auto queue = std::make_unique<StdEventQueue>("doomed");
+        ASSERT_TRUE(queue->Create());
+        queue->ListenTo(&source);
+        EXPECT_EQ(queue->WaitForEvent(MAIN_THREAD).type, VORPA_EVENT_TIMER);
+        queue.reset();
+    }
+    done = true;
+    emitter.join();
+    EXPECT_FALSE(source.HasListeners());
+}
+
+// A plain source and a queue, each with the source that makes it emit.
+class EmittingSources : public ::testing::Test {
+protected:
+    struct Case {
+        const char* what;
+        VorpaEventSource& source;
+        TestSource& trigger;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(queue.Create());
+        queue.ListenTo(&feeding);
+    }
+    std::vector<Case> Cases() { return {{"plain source", plain, plain}, {"queue", queue, feeding}}; }
+
+    TestSource plain;
+    StdEventQueue queue{"passing on"};
+    TestSource feeding;
+};
+
+// Takes another listener off the source before that one's turn.
+class Remover : public VorpaEventListener {
+public:
+    Remover(VorpaEventListener& v, VorpaEventSource& s) : victim(v), source(s) {}
+    void RespondToEvent(VorpaEvent, VorpaThread*) override { victim.StopListeningTo(&source); }
+
+private:
+    VorpaEventListener& victim;
+    VorpaEventSource& source;
+};
+
+// A listener removed during an emission, before its turn, is not called by
+// that emission: whoever removed it may free it.
+TEST_F(EmittingSources, AListenerRemovedBeforeItsTurnIsNotCalled)
+{
+    for (const EmittingSources::Case& c : Cases()) {
+        RecordingListener victim;
+        Remover remover(victim, c.source);
+        remover.ListenTo(&c.source);
+        victim.ListenTo(&c.source);
+        c.trigger.Emit(VORPA_EVENT_KEY_DOWN);
+        EXPECT_EQ(victim.Count(), 0) << c.what;
+        EXPECT_EQ(c.source.Listeners(), std::vector<VorpaEventListener*>{&remover}) << c.what;
+        remover.StopListeningTo(&c.source);
+    }
+}
+
+// Frees itself from inside its notification, on the emitting thread.
+class SelfDestroyingListener : public VorpaEventListener {
+public:
+    void RespondToEvent(VorpaEvent, VorpaThread*) override { delete this; }
+};
+
+// The emitting thread does not wait for itself: a listener may leave, and be
+// freed, from inside its own notification, and the rest still hear.
+TEST_F(EmittingSources, AListenerMayFreeItselfWhileItIsNotified)
+{
+    for (const EmittingSources::Case& c : Cases()) {
+        RecordingListener staying;
+        (new SelfDestroyingListener)->ListenTo(&c.source);
+        staying.ListenTo(&c.source);
+        c.trigger.Emit(VORPA_EVENT_KEY_DOWN);
+        c.trigger.Emit(VORPA_EVENT_KEY_UP);
+        EXPECT_EQ(c.source.Listeners(), std::vector<VorpaEventListener*>{&staying}) << c.what;
+        EXPECT_EQ(staying.Count(), 2) << c.what;
+    }
+}
+
 // Without its native parts a queue works unlocked, and nothing signals.
 TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)
 {

@@ -4,7 +4,8 @@
 // Events move along subscriptions: a source hands every emitted event to its
 // listeners, a listener keeps the sources it listens to, and the event queue
 // is both. Subscription lists hold pointers they do not own; destroying either
-// side removes it from the other.
+// side removes it from the other. Once a listener has left a source, that
+// source calls it no more on any thread, so it may be freed at once.
 //
 // Locks: a queue's mutex guards its event queue and both of its lists, and is
 // never held while a listener is called. A queue that starts listening to
@@ -14,9 +15,12 @@
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class VorpaEventListener;
@@ -31,7 +35,8 @@ public:
     virtual ~VorpaEventSource();
 
     // Calls every listener on the calling thread. The list is copied first,
-    // so listeners may subscribe and unsubscribe meanwhile.
+    // so listeners may subscribe and unsubscribe meanwhile; one that has left
+    // before its turn is not called.
     virtual void EmitEvent(VorpaEvent e, VorpaThread* thread);
 
     bool HasListeners() const;
@@ -48,12 +53,27 @@ protected:
     std::vector<VorpaEventListener*>::iterator FindListener(VorpaEventListener* l);
     void AssertNoListeners() const;
 
+    // Calls each of the given listeners that is still subscribed when its
+    // turn comes, with no lock held.
+    void Deliver(const std::vector<VorpaEventListener*>& to, VorpaEvent e, VorpaThread* thread);
+
 private:
-    // A leaf lock: held only while the list is read or changed, never while
-    // a listener runs. Plain sources emit on their own thread while others
-    // may subscribe.
+    class Delivery;
+
+    // Returns once no other thread is inside l's RespondToEvent on behalf of
+    // this source. The listener's own thread is not waited for: a listener
+    // may leave, or be destroyed, from inside its notification.
+    void AwaitDeliveriesTo(VorpaEventListener* l);
+
+    // A leaf lock: held only while the list or the deliveries are read or
+    // changed, never while a listener runs. Plain sources emit on their own
+    // thread while others may subscribe.
     mutable std::mutex listeners_guard;
     std::vector<VorpaEventListener*> listeners;
+    // The listeners being called now, each with the calling thread: a
+    // listener that leaves waits for them, so that it may be freed after.
+    std::vector<std::pair<VorpaEventListener*, std::thread::id>> deliveries;
+    std::condition_variable delivery_ended;
 };
 
 class VorpaEventListener {
@@ -71,6 +91,11 @@ public:
 
 protected:
     void StopListening();
+    // Takes s off the list and this listener off s's; true when it was there.
+    bool DropSource(VorpaEventSource* s);
+    // After DropSource, without any lock of this listener held: waits until
+    // s's deliveries to this listener on other threads have returned.
+    void AwaitDeliveriesFrom(VorpaEventSource* s);
 
 private:
     std::vector<VorpaEventSource*>::iterator FindSource(VorpaEventSource* s);

@@ -250,7 +250,8 @@ public:
     // One step of the state for one taken event.
     void HandleInputEvent(VorpaEvent e);
     static void SetInputTimer(VorpaTimer* timer);
-    // The installed slot holding that native joystick, or -1.
+    // The installed slot holding that native joystick, or -1. A device
+    // queue's thread asks while the main thread may be storing new handles.
     static int get_joystick_n(void* joystick_source);
     // The key code of the next key-down event; other events are dropped and
     // the state is not updated.
@@ -260,6 +261,12 @@ public:
     void RecordInputPress(VorpaEventHandler* queue, Input* input);
     // The press, and'ed with the modifier combination held at that moment.
     void RecordInputGroup(VorpaEventHandler* queue, InputGroup* input_group);
+
+protected:
+    // The joystick count, and with it every slot's native handle, as one
+    // change that get_joystick_n sees whole or not at all.
+    static void StoreJoystickCount(int count);
+    static void StoreJoystickHandles(int count, const std::array<void*, VORPA_JOYSTICK_SLOTS>& handles);
 };
 
 #endif // VORPA_INPUTHANDLER_HPP

@@ -145,4 +145,33 @@ public:
     virtual int WaitForConditionUntilLocked(double wait_time) = 0;
 };
 
+// Holds a condition variable's shared mutex from its construction to the end
+// of the scope, or to an earlier Unlock, so that an exception cannot leave it
+// held. A null condition variable is no lock.
+class VorpaConditionLock {
+public:
+    explicit VorpaConditionLock(VorpaConditionVar* c) : cond(c)
+    {
+        if (cond) {
+            cond->LockSharedMutex();
+        }
+    }
+    ~VorpaConditionLock() { Unlock(); }
+
+    VorpaConditionLock(const VorpaConditionLock&) = delete;
+    VorpaConditionLock& operator=(const VorpaConditionLock&) = delete;
+
+    // Lets the lock go before the scope ends; the destructor then does nothing.
+    void Unlock()
+    {
+        if (cond) {
+            cond->UnlockSharedMutex();
+            cond = nullptr;
+        }
+    }
+
+private:
+    VorpaConditionVar* cond;
+};
+
 #endif // VORPA_THREADS_HPP

@@ -16,9 +16,59 @@ VorpaEventSource::~VorpaEventSource()
 
 void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
 {
-    for (VorpaEventListener* l : Listeners()) {
-        l->RespondToEvent(e, thread);
+    Deliver(Listeners(), e, thread);
+}
+
+// One call of a listener, counted from the check that it is still subscribed
+// until it returns (or throws).
+class VorpaEventSource::Delivery {
+public:
+    Delivery(VorpaEventSource& s, VorpaEventListener* l) : source(s), entry(l, std::this_thread::get_id())
+    {
+        std::lock_guard<std::mutex> hold(source.listeners_guard);
+        started = source.FindListener(l) != source.listeners.end();
+        if (started) {
+            source.deliveries.push_back(entry);
+        }
     }
+    ~Delivery()
+    {
+        if (!started) {
+            return;
+        }
+        std::lock_guard<std::mutex> hold(source.listeners_guard);
+        source.deliveries.erase(std::find(source.deliveries.begin(), source.deliveries.end(), entry));
+        source.delivery_ended.notify_all();
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+    bool Started() const { return started; }
+
+private:
+    VorpaEventSource& source;
+    const std::pair<VorpaEventListener*, std::thread::id> entry;
+    bool started = false;
+};
+
+void VorpaEventSource::Deliver(const std::vector<VorpaEventListener*>& to, VorpaEvent e, VorpaThread* thread)
+{
+    for (VorpaEventListener* l : to) {
+        const Delivery delivery(*this, l);
+        if (delivery.Started()) {
+            l->RespondToEvent(e, thread);
+        }
+    }
+}
+
+void VorpaEventSource::AwaitDeliveriesTo(VorpaEventListener* l)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> hold(listeners_guard);
+    delivery_ended.wait(hold, [&] {
+        return std::none_of(deliveries.begin(), deliveries.end(),
+                            [&](const auto& d) { return d.first == l && d.second != self; });
+    });
 }
 
 bool VorpaEventSource::HasListeners() const
@@ -93,14 +143,28 @@ void VorpaEventListener::ListenTo(VorpaEventSource* s)
 
 void VorpaEventListener::StopListeningTo(VorpaEventSource* s)
 {
+    if (DropSource(s)) {
+        AwaitDeliveriesFrom(s);
+    }
+}
+
+bool VorpaEventListener::DropSource(VorpaEventSource* s)
+{
     if (!s) {
-        return;
+        return false;
     }
     const auto it = FindSource(s);
-    if (it != sources.end()) {
-        sources.erase(it);
-        s->UnsubscribeListener(this);
+    if (it == sources.end()) {
+        return false;
     }
+    sources.erase(it);
+    s->UnsubscribeListener(this);
+    return true;
+}
+
+void VorpaEventListener::AwaitDeliveriesFrom(VorpaEventSource* s)
+{
+    s->AwaitDeliveriesTo(this);
 }
 
 void VorpaEventListener::StopListening()
@@ -165,19 +229,14 @@ void VorpaEventHandler::StopHandlingEvents()
 
 void VorpaEventHandler::EmitEvent(VorpaEvent e, VorpaThread* thread)
 {
-    const std::vector<VorpaEventListener*> copy = LockedListeners(thread);
-    for (VorpaEventListener* l : copy) {
-        l->RespondToEvent(e, thread);
-    }
+    Deliver(LockedListeners(thread), e, thread);
 }
 
 // Adding under the condition's shared mutex, which a waiter holds from its
 // empty test until it waits, keeps the signal from falling between.
 void VorpaEventHandler::Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread)
 {
-    if (cond_var) {
-        cond_var->LockSharedMutex();
-    }
+    const VorpaConditionLock waiters(cond_var);
     {
         VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
         if (at_front) {
@@ -188,7 +247,6 @@ void VorpaEventHandler::Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread
     }
     if (cond_var) {
         cond_var->SignalCondition();
-        cond_var->UnlockSharedMutex();
     }
 }
 
@@ -230,10 +288,16 @@ void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread* t)
     VorpaEventListener::ListenTo(s);
 }
 
+// The source may be delivering to this queue on another thread, which needs
+// the queue's mutex to append: the wait comes after the mutex is released.
 void VorpaEventHandler::StopListeningTo(VorpaEventSource* s, VorpaThread* t)
 {
     VorpaMutexLock hold(t, mutex, VORPA__FUNC);
-    VorpaEventListener::StopListeningTo(s);
+    const bool dropped = DropSource(s);
+    hold.Unlock();
+    if (dropped) {
+        AwaitDeliveriesFrom(s);
+    }
 }
 
 void VorpaEventHandler::Clear(VorpaThread* thread)
@@ -349,7 +413,7 @@ VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thre
     }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    cond_var->LockSharedMutex();
+    VorpaConditionLock waiting(cond_var);
     bool got = false;
     while (!(got = TakeWhenReady(taken, thread))) {
         if (!timeout) {
@@ -362,7 +426,7 @@ VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thre
         }
         cond_var->WaitForConditionUntilLocked(remaining);
     }
-    cond_var->UnlockSharedMutex();
+    waiting.Unlock(); // listeners are never called under a queue's locks
     return got ? EmitTaken(taken, thread) : VorpaEvent();
 }
 

@@ -6,6 +6,7 @@
 #include "Vorpa/Timer.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 std::array<std::int8_t, VORPA_KEY_STATE_EXTENDED_MAX> keystates{};
@@ -32,6 +33,11 @@ std::array<VorpaJoystickData, VORPA_JOYSTICK_SLOTS> joysticks;
 std::int32_t num_joysticks = 0;
 
 namespace {
+
+// Guards num_joysticks and the slots' native handles against the lookup of a
+// device queue's thread; the main thread, their only writer, reads them
+// without it.
+std::mutex joystick_handles_guard;
 
 // Event data comes from the platform: every index is checked before use.
 
@@ -428,12 +434,28 @@ void VorpaInputHandler::SetInputTimer(VorpaTimer* timer)
 
 int VorpaInputHandler::get_joystick_n(void* joystick_source)
 {
+    std::lock_guard<std::mutex> hold(joystick_handles_guard);
     for (int slot = 0; slot < InstalledJoystickSlots(); ++slot) {
         if (joysticks[slot].joystick == joystick_source) {
             return slot;
         }
     }
     return -1;
+}
+
+void VorpaInputHandler::StoreJoystickCount(int count)
+{
+    std::lock_guard<std::mutex> hold(joystick_handles_guard);
+    num_joysticks = count;
+}
+
+void VorpaInputHandler::StoreJoystickHandles(int count, const std::array<void*, VORPA_JOYSTICK_SLOTS>& handles)
+{
+    std::lock_guard<std::mutex> hold(joystick_handles_guard);
+    num_joysticks = count;
+    for (int slot = 0; slot < VORPA_JOYSTICK_SLOTS; ++slot) {
+        joysticks[slot].joystick = handles[slot];
+    }
 }
 
 int VorpaInputHandler::ReadKey(VorpaEventHandler* queue)

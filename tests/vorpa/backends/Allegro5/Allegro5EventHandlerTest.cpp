@@ -6,6 +6,7 @@
 #include "VorpaTest.hpp"
 
 #include "Vorpa/InputHandler.hpp"
+#include "Vorpa/Timer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,25 @@ ALLEGRO_EVENT NativeOfType(ALLEGRO_EVENT_TYPE type)
     native.any.type = type;
     native.any.timestamp = 2.5;
     return native;
+}
+
+// Queues made and freed through the system on the main thread while a fast
+// timer's worker delivers ticks to them: freeing waits for a tick in flight.
+TEST(Allegro5QueueLifetimeTest, QueuesFreedWhileATimerDeliversToThem)
+{
+    LogCapture quiet;
+    Allegro5System* sys = a5test::StartedAllegro();
+    VorpaTimer* timer = sys->CreateTimer("fast");
+    ASSERT_TRUE(timer->Create(0.0002));
+    timer->Start();
+    for (int round = 0; round < 300; ++round) {
+        VorpaEventHandler* queue = sys->CreateEventHandler("fed by the timer", false);
+        ASSERT_NE(queue, nullptr);
+        timer->RegisterTimerInput(queue);
+        EXPECT_EQ(queue->WaitForEvent(MAIN_THREAD).type, VORPA_EVENT_TIMER);
+        sys->FreeEventHandler(queue);
+    }
+    sys->FreeTimer(timer);
 }
 
 TEST(GetVorpaEventTest, ConvertsEachKindItKnows)

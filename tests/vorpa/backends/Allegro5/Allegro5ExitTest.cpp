@@ -31,10 +31,10 @@ ChildResult RunChild(const std::string& path)
     return result;
 }
 
-// The client never shuts the system down: its threads still run when main
-// returns. Exit must stay clean every time: status 0, the system shut down
-// by its exit handler (before Allegro's own uninstall), the library's line
-// last. A hang shows as the test's time-out.
+// The client never shuts the system down: its threads still run and its
+// window is open when main returns. Exit must stay clean every time: status
+// 0, the system shut down by its exit handler (before Allegro's own
+// uninstall), the library's line last. A hang shows as the test's time-out.
 TEST(Allegro5ExitTest, ReturningFromMainWithTheSystemRunningExitsCleanly)
 {
     const std::string shutdown_line = "VorpaSystem::Shutdown called";

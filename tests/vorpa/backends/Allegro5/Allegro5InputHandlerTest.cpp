@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using vorpatest::LinesOf;
@@ -288,6 +290,58 @@ TEST_F(Allegro5InputHandlerTest, OnlyTheTablesSlotsAreRead)
     FillJoystickSlots(-2, reader);
     FillJoystickSlots(0, reader);
     EXPECT_TRUE(read.empty());
+}
+
+// ------------------------------------------- with the joystick driver on
+
+// From here on the joystick driver is installed: it installs without a
+// display (with no joystick), and it stays, since Allegro's driver leaks its
+// thread when uninstalled.
+bool InstallJoystick()
+{
+    return al_is_joystick_installed() || al_install_joystick();
+}
+
+// A device queue whose Create failed is left as constructed, without a
+// native queue: starting its installed device leaves that device without
+// events.
+TEST_F(Allegro5InputHandlerTest, StartingADeviceWhoseQueueFailedLeavesItWithoutEvents)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(InstallJoystick());
+    ProbedInputHandler handler;
+    handler.JoystickQueue().Destroy();
+    handler.StartJoystickEventHandler();
+    EXPECT_EQ(handler.JoystickQueue().AllegroQueue(), nullptr);
+    EXPECT_FALSE(handler.JoystickQueue().Valid());
+}
+
+// The main thread stores the joystick count and handles at a configuration
+// change while the joystick queue's thread looks a handle up to fill an
+// event. Both sides, raced: the tree built with ThreadSanitizer runs this.
+TEST_F(Allegro5InputHandlerTest, JoysticksReconfiguredWhileTheirEventsAreFilled)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(InstallJoystick());
+    ProbedInputHandler handler;
+    int unknown_joystick = 0;
+    std::atomic<bool> done{false};
+    std::atomic<int> filled{0};
+    std::thread filler([&] {
+        ALLEGRO_EVENT native{};
+        native.joystick.type = ALLEGRO_EVENT_JOYSTICK_AXIS;
+        native.joystick.id = reinterpret_cast<ALLEGRO_JOYSTICK*>(&unknown_joystick);
+        while (!done) {
+            EXPECT_EQ(GetVorpaEvent(native).joystick.nid, -1);
+            ++filled;
+        }
+    });
+    for (int round = 0; round < 200 || filled < 1000; ++round) {
+        handler.InitializeJoystickInput();
+        handler.NumJoysticksInstalled();
+    }
+    done = true;
+    filler.join();
 }
 
 } // namespace

@@ -81,24 +81,33 @@ void Allegro5InputHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
     EmitEvent(e, thread);
 }
 
+// A device queue whose Create failed has no native queue: that device stays
+// without events (its queue logged the failure).
+void Allegro5InputHandler::StartDevice(Allegro5DeviceQueue& queue, ALLEGRO_EVENT_SOURCE* (*device_source)())
+{
+    if (queue.AllegroQueue()) {
+        al_register_event_source(queue.AllegroQueue(), device_source());
+    }
+}
+
 void Allegro5InputHandler::StartKeyboardEventHandler()
 {
-    al_register_event_source(keyboard_event_handler.AllegroQueue(), al_get_keyboard_event_source());
+    StartDevice(keyboard_event_handler, al_get_keyboard_event_source);
 }
 
 void Allegro5InputHandler::StartJoystickEventHandler()
 {
-    al_register_event_source(joystick_event_handler.AllegroQueue(), al_get_joystick_event_source());
+    StartDevice(joystick_event_handler, al_get_joystick_event_source);
 }
 
 void Allegro5InputHandler::StartMouseEventHandler()
 {
-    al_register_event_source(mouse_event_handler.AllegroQueue(), al_get_mouse_event_source());
+    StartDevice(mouse_event_handler, al_get_mouse_event_source);
 }
 
 void Allegro5InputHandler::StartTouchEventHandler()
 {
-    al_register_event_source(touch_event_handler.AllegroQueue(), al_get_touch_input_event_source());
+    StartDevice(touch_event_handler, al_get_touch_input_event_source);
 }
 
 void Allegro5InputHandler::GetKeyboardState()
@@ -122,7 +131,7 @@ void Allegro5InputHandler::GetTouchState()
 
 int Allegro5InputHandler::NumJoysticksInstalled()
 {
-    num_joysticks = al_is_joystick_installed() ? al_get_num_joysticks() : 0;
+    StoreJoystickCount(al_is_joystick_installed() ? al_get_num_joysticks() : 0);
     return num_joysticks;
 }
 
@@ -141,10 +150,15 @@ void Allegro5InputHandler::PrivateInitializeJoystickInput()
         return;
     }
     al_reconfigure_joysticks();
-    const int count = NumJoysticksInstalled();
+    const int count = al_get_num_joysticks();
+    std::array<void*, VORPA_JOYSTICK_SLOTS> handles{};
+    for (int slot = 0; slot < std::min(count, VORPA_JOYSTICK_SLOTS); ++slot) {
+        handles[static_cast<std::size_t>(slot)] = al_get_joystick(slot);
+    }
+    // The joystick queue's thread looks handles up as it fills events.
+    StoreJoystickHandles(count, handles);
     for (int slot = 0; slot < VORPA_JOYSTICK_SLOTS; ++slot) {
-        ALLEGRO_JOYSTICK* joystick = slot < count ? al_get_joystick(slot) : nullptr;
-        joysticks[slot].joystick = joystick;
+        auto* joystick = static_cast<ALLEGRO_JOYSTICK*>(handles[static_cast<std::size_t>(slot)]);
         joysticks[slot].pluggedin = joystick && al_get_joystick_active(joystick);
     }
 }

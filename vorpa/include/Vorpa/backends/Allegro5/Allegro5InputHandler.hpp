@@ -72,6 +72,7 @@ private:
     void PrivateInitializeMouseInput() override {}
     void PrivateInitializeTouchInput() override {}
 
+    void StartDevice(Allegro5DeviceQueue& queue, ALLEGRO_EVENT_SOURCE* (*device_source)());
     // True once the stop message has come.
     bool RouteNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread);
     // The device queue of an event's kind, or null.
