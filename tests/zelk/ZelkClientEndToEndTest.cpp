@@ -37,8 +37,8 @@ using x11test::Screenshot;
 constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
-const std::string kNoTileSheetWarning = std::string("Failed to load the piece images from \"") +
-                                        vorpatest::kTileSheetName + "\": the pieces are not drawn.\n";
+const std::string kNoTileSheetWarning =
+    "Failed to load the piece images from \"res/tilesets/ChessPiecesByVantalisk.png\": the pieces are not drawn.\n";
 const std::string kAttemptLine = "Attempting to advance human player from E2 to E4\n";
 const std::string kPlayedLine = "Advance Human Player return true\n";
 const std::string kRefusedLine = "Advance Human Player return false\n";
