@@ -5,6 +5,8 @@
 // (`make bench` runs it under Xvfb). The CPU time is the whole process's, so
 // that the software renderer's own threads count too.
 
+#include "ClientRunFolder.hpp"
+
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Transform.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5GraphicsContext.hpp"
@@ -32,7 +34,6 @@ constexpr int kTile = 128;
 constexpr int kTiles = 32;
 constexpr int kLines = 32;
 constexpr float kScale = 0.75f;
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The window manager and one window, shared by both benchmarks.
 struct Scene {
@@ -96,7 +97,7 @@ void BM_Frame_RawAllegro(benchmark::State& state)
     for (int i = 0; i < 12; ++i) {
         tiles.push_back(al_create_sub_bitmap(sheet, (i % 6) * kTile, (i / 6) * kTile, kTile, kTile));
     }
-    ALLEGRO_FONT* font = al_load_ttf_font(kFontFile, -16, 0);
+    ALLEGRO_FONT* font = al_load_ttf_font(vorpatest::kDejaVuSans, -16, 0);
     const ALLEGRO_COLOR tint = al_map_rgba(255, 220, 200, 255);
     const ALLEGRO_COLOR ink = al_map_rgba(250, 250, 250, 255);
     for (auto _ : state) {
@@ -142,7 +143,7 @@ void BM_Frame_VorpaGraphicsContext(benchmark::State& state)
     for (int i = 0; i < 12; ++i) {
         tiles.emplace_back(window->CreateSubImage(sheet, (i % 6) * kTile, (i / 6) * kTile, kTile, kTile, "tile"));
     }
-    VorpaFont* font = window->LoadFont(kFontFile, -16, 0, VIDEO_IMAGE);
+    VorpaFont* font = window->LoadFont(vorpatest::kDejaVuSans, -16, 0, VIDEO_IMAGE);
     const VorpaColor tint(255, 220, 200, 255);
     const VorpaColor ink(250, 250, 250, 255);
     Transformer* transformer = window->GetTransformer();

@@ -18,9 +18,6 @@ namespace zelkbench {
 
 namespace {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
-
 // Damage events closer than this belong to one flip.
 constexpr double kSameFlip = 0.004;
 
@@ -60,33 +57,6 @@ double StatSeconds(const std::string& path)
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// --------------------------------------------------------------- RunDirectory
-
-RunDirectory::RunDirectory(const std::string& tile_sheet)
-{
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "zelk-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(EXIT_FAILURE);
-    }
-    root = pattern;
-    home = root + "/home";
-    run = root + "/run";
-    fs::create_directories(home);
-    fs::create_directories(fs::path(run) / fs::path(kTileSheetPath).parent_path());
-    std::ofstream(home + "/.asoundrc") << "pcm.!default null\nctl.!default null\n";
-    fs::copy_file(kFontFile, run + "/Verdana.ttf");
-    std::error_code none;
-    tiles = fs::is_regular_file(tile_sheet, none) && fs::copy_file(tile_sheet, fs::path(run) / kTileSheetPath, none);
-}
-
-RunDirectory::~RunDirectory()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 // ------------------------------------------------------------------- /proc

@@ -3,9 +3,9 @@
 
 // What the measurements of a chess program from outside add to the
 // end-to-end tests' helpers (a program started as a user starts it, its
-// window found and driven through XTEST and read back): a run directory of
-// their own, the program's CPU time and memory from /proc, and its frames as
-// the X server sees them arrive (DAMAGE).
+// window found and driven through XTEST and read back): the program's CPU
+// time and memory from /proc, and its frames as the X server sees them
+// arrive (DAMAGE). The programs run in a ClientRunFolder (testbench).
 
 #include "XSession.hpp"
 
@@ -23,30 +23,6 @@ namespace zelkbench {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start);
-
-// A scratch folder of its own, removed at the end: a home whose ALSA default
-// device is the null device (Xvfb has no sound card), and the run directory a
-// client expects: DejaVu Sans as "Verdana.ttf" and, when the build made one,
-// the tile sheet at its path.
-class RunDirectory {
-public:
-    // tile_sheet: the build's tile sheet; when there is no such file the
-    // pieces are not drawn.
-    explicit RunDirectory(const std::string& tile_sheet);
-    ~RunDirectory();
-    RunDirectory(const RunDirectory&) = delete;
-    RunDirectory& operator=(const RunDirectory&) = delete;
-
-    const std::string& Home() const { return home; }
-    const std::string& Run() const { return run; }
-    bool HasTileSheet() const { return tiles; }
-
-private:
-    std::string root;
-    std::string home;
-    std::string run;
-    bool tiles = false;
-};
 
 // User and system CPU of the whole process, all its threads; -1 when gone.
 double CpuSeconds(pid_t pid);

@@ -8,6 +8,8 @@
 // The left button marks the square under the pointer as picked up, the right
 // button clears it; Escape or the close button ends it with status 0.
 
+#include "ClientRunFolder.hpp"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_audio.h>
@@ -32,7 +34,6 @@ constexpr int kSquare = 128;
 constexpr float kScale = 0.75f;
 constexpr int kFrameThickness = 20;
 constexpr int kSideListWidth = 240;
-const char* const kTileSheet = "res/tilesets/ChessPiecesByVantalisk.png";
 
 // Tile sheet columns, and the back rank from A to H.
 enum Tile { kPawn, kKnight, kBishop, kRook, kQueen, kKing };
@@ -83,9 +84,9 @@ void StartAllegro()
 
 void CutTiles(Scene& scene)
 {
-    scene.sheet = al_load_bitmap(kTileSheet);
+    scene.sheet = al_load_bitmap(vorpatest::kTileSheetName);
     if (scene.sheet == nullptr) {
-        std::fprintf(stderr, "no tile sheet \"%s\": the pieces are not drawn\n", kTileSheet);
+        std::fprintf(stderr, "no tile sheet \"%s\": the pieces are not drawn\n", vorpatest::kTileSheetName);
         return;
     }
     for (int i = 0; i < 12; ++i) {

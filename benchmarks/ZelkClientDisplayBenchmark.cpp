@@ -13,6 +13,7 @@
 //
 //   zelk_client_display_benchmark [rounds]      (default 5)
 
+#include "ClientRunFolder.hpp"
 #include "ForeignClient.hpp"
 
 #include "endtoend/ChildProgram.hpp"
@@ -31,7 +32,7 @@ namespace {
 
 using zelkbench::Clock;
 using zelkbench::FrameWatch;
-using zelkbench::RunDirectory;
+using vorpatest::ClientRunFolder;
 
 constexpr double kXBoardStartup = 0.23;
 constexpr double kFramePeriod = 1.0 / 60.0;
@@ -97,7 +98,7 @@ void MeasureIdle(FrameWatch& frames, pid_t pid, Figures& figures)
     figures.peak_kib = zelkbench::StatusKiB(pid, "VmHWM");
 }
 
-Figures Measure(const Program& program, const RunDirectory& run)
+Figures Measure(const Program& program, const ClientRunFolder& run)
 {
     Figures figures;
     x11test::XSession session;
@@ -232,7 +233,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
     // Each round's line shows as soon as it is measured.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const RunDirectory run(ZELK_TILE_SHEET);
+    const ClientRunFolder run(vorpatest::TemporaryPath("zelk-bench"));
     std::printf("ZelkClient against raw Allegro 5, %d rounds in turn; pieces %s\n", rounds,
                 run.HasTileSheet() ? "drawn" : "not drawn (no tile sheet in the build)");
     const Program client{"ZelkClient", ZELK_CLIENT};

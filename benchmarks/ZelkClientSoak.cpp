@@ -11,6 +11,7 @@
 // against the last; then Escape must end the client with status 0. Needs an
 // X display with XTEST and DAMAGE: `make soak` runs it under Xvfb.
 
+#include "ClientRunFolder.hpp"
 #include "ForeignClient.hpp"
 
 #include "endtoend/ChildProgram.hpp"
@@ -29,7 +30,7 @@ namespace {
 
 using zelkbench::Clock;
 using zelkbench::FrameWatch;
-using zelkbench::RunDirectory;
+using vorpatest::ClientRunFolder;
 
 constexpr int kMoves = 500;
 constexpr int kMouseEvents = 10000;
@@ -163,7 +164,7 @@ int main()
         std::fprintf(stderr, "no connection to the X server with XTEST\n");
         return 1;
     }
-    const RunDirectory run(ZELK_TILE_SHEET);
+    const ClientRunFolder run(vorpatest::TemporaryPath("zelk-bench"));
     session.MoveToScreen(kFarAway, kFarAway);
     e2e::ChildProgram client(ZELK_CLIENT, run.Run(), {{"HOME", run.Home()}});
     const zelkbench::BoardSeen seen =

@@ -37,3 +37,12 @@ if(VORPA_BUILD_TESTS)
 endif()
 
 find_package(Threads REQUIRED)
+
+# DejaVu Sans: the client's text font in its run directory, the source of the
+# piece tiles' glyphs, and the font file of the tests and benchmarks.
+find_file(VORPA_DEJAVU_SANS DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+if(NOT VORPA_DEJAVU_SANS)
+  message(FATAL_ERROR
+    "DejaVuSans.ttf was not found in /usr/share/fonts/truetype/dejavu: "
+    "run scripts/install-deps.sh (fonts-dejavu-core)")
+endif()

@@ -33,10 +33,10 @@ Allegro5FileSystem& Files()
     return *files;
 }
 
-const fs::path& Scratch()
+fs::path Scratch()
 {
-    static const ScratchFolder folder("vorpa-folder-fuzz");
-    return folder.path;
+    static const vorpatest::ScratchFolder folder(vorpatest::TemporaryPath("vorpa-folder-fuzz"));
+    return folder.Path();
 }
 
 std::string Bytes(const fs::path& file)

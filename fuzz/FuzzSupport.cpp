@@ -5,10 +5,7 @@
 
 #include "Vorpa/Logging.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <system_error>
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
@@ -21,16 +18,4 @@ void Check(bool holds)
     if (!holds) {
         std::abort();
     }
-}
-
-ScratchFolder::ScratchFolder(const std::string& prefix)
-    : path(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid())))
-{
-    std::filesystem::create_directories(path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }

@@ -16,8 +16,8 @@ namespace {
 
 std::string Folder()
 {
-    static const ScratchFolder folder("zelk-record-fuzz");
-    return folder.path.string();
+    static const vorpatest::ScratchFolder folder(vorpatest::TemporaryPath("zelk-record-fuzz"));
+    return folder.Path();
 }
 
 std::string Read(const std::string& name)

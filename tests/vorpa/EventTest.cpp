@@ -2,10 +2,13 @@
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Gui/WidgetMessage.hpp"
 
+#include "EventProbes.hpp"
 #include "VorpaTest.hpp"
 
 #include <sstream>
 #include <string>
+
+using vorpatest::EventOfType;
 
 namespace {
 
@@ -49,13 +52,6 @@ struct GroupCase {
     int type;
     int group;
 };
-
-VorpaEvent EventOfType(int type)
-{
-    VorpaEvent e;
-    e.type = type;
-    return e;
-}
 
 TEST(EventGroupTest, GroupsAndTestsFollowTheType)
 {

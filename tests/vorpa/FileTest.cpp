@@ -66,7 +66,7 @@ protected:
     Strings Here(const Strings& relative) const { return Join(here, relative); }
     std::string HereText() const { return fs::current_path().string(); }
 
-    vorpatest::ScratchFolder tree{"tree"};
+    vorpatest::ScratchFolder tree{vorpatest::CurrentTestFolder("tree")};
     fs::path previous;
     fs::path root;
     Strings here;
@@ -570,7 +570,7 @@ TEST(Folder, RegisteringNothingChangesNothing)
 
 TEST(MemFile, ReadsTheWholeFileAndWritesItBack)
 {
-    const vorpatest::ScratchFolder scratch{"mem"};
+    const vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("mem")};
     const std::string path = scratch.Path("bytes.bin");
     const std::string content("a\0b\xFF\r\nz", 7);
     std::ofstream(path, std::ios::binary) << content;
@@ -592,7 +592,7 @@ TEST(MemFile, ReadsTheWholeFileAndWritesItBack)
 
 TEST(MemFile, WhatCannotBeReadOrWrittenIsAWarning)
 {
-    const vorpatest::ScratchFolder scratch{"mem"};
+    const vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("mem")};
     std::ofstream(scratch.Path("kept.txt")) << "kept";
     const struct {
         std::string path;

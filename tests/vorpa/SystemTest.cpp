@@ -161,28 +161,24 @@ TEST_F(SystemTest, InitializeWithImagesAndTouchFailingLogsEveryStepInOrder)
     const int result = sys.Initialize(VORPA_FULL_SETUP);
 
     EXPECT_EQ(result, 1021);
+    constexpr int kDevicesAfterTheQueue = VORPA_MOUSE | VORPA_JOYSTICK | VORPA_TOUCH;
     EXPECT_EQ(NormalizedLogLines(log.Text()),
-              (Strings{
-                  "Vorpa : Initialized system.",
-                  "VORPA ERROR    : Vorpa : Failed to initialize images.",
-                  "Vorpa : Initialized fonts.",
-                  "Vorpa : Initialized TTF fonts.",
-                  "Vorpa : Initialized audio.",
-                  "Vorpa : Initialized shaders.",
-                  "Vorpa : Initialized primitives.",
-                  "Vorpa : Installed keyboard.",
-                  "VORPA_CREATE   : Creating TestInputHandler object 'TestSystem::input_handler'",
-                  "VORPA_CREATE   : Creating StdEventQueue object 'TestSystem::system_queue'",
-                  "VORPA_CREATE   : Creating CXX11Mutex object 'StdEventQueue::mutex'",
-                  "VORPA_CREATE   : Creating StdConditionVar object 'StdEventQueue::cond_var'",
-                  "Vorpa : Installed mouse.",
-                  "Vorpa : Installed joystick.",
-                  "VORPA ERROR    : Vorpa : Failed to install touch input.",
-                  "VORPA_CREATE   : Creating ManualTimer object 'TestSystem::system_timer'",
-                  "VORPA_CREATE   : Creating TestClipboard object 'Nemo'",
-                  "VORPA_CREATE   : Creating TestWindowManager object 'TestWM'",
-                  "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex'",
-                  "Vorpa : Finalized the system state.",
+              vorpatest::Joined({
+                  vorpatest::StartUpStepLines(VORPA_FULL_SETUP & ~kDevicesAfterTheQueue, VORPA_IMAGES),
+                  {
+                      "VORPA_CREATE   : Creating TestInputHandler object 'TestSystem::input_handler'",
+                      "VORPA_CREATE   : Creating StdEventQueue object 'TestSystem::system_queue'",
+                      "VORPA_CREATE   : Creating CXX11Mutex object 'StdEventQueue::mutex'",
+                      "VORPA_CREATE   : Creating StdConditionVar object 'StdEventQueue::cond_var'",
+                  },
+                  vorpatest::StartUpStepLines(kDevicesAfterTheQueue, VORPA_TOUCH),
+                  {
+                      "VORPA_CREATE   : Creating ManualTimer object 'TestSystem::system_timer'",
+                      "VORPA_CREATE   : Creating TestClipboard object 'Nemo'",
+                      "VORPA_CREATE   : Creating TestWindowManager object 'TestWM'",
+                      "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex'",
+                      vorpatest::kFinalizedLine,
+                  },
               }));
     EXPECT_EQ(sys.calls, (Strings{
                              "PrivateInitializeSystem",
@@ -372,20 +368,11 @@ TEST_F(SystemTest, NothingReachesThePlatformWhenTheSystemDidNotStart)
     EXPECT_EQ(sys.Initialize(VORPA_FULL_SETUP), VORPA_NOT_INSTALLED);
 
     EXPECT_EQ(sys.calls, Strings{"PrivateInitializeSystem"});
-    EXPECT_EQ(LinesOf(log.Text()), (Strings{
-                                       "VORPA ERROR    : Vorpa : Failed to initialize the system.",
-                                       "VORPA ERROR    : Vorpa : Failed to initialize images.",
-                                       "VORPA ERROR    : Vorpa : Failed to initialize fonts.",
-                                       "VORPA ERROR    : Vorpa : Failed to initialize ttf fonts.",
-                                       "VORPA ERROR    : Vorpa : Failed to initialize audio.",
-                                       "VORPA ERROR    : Vorpa : Failed to initialize shaders.",
-                                       "VORPA ERROR    : Vorpa : Failed to initilialize primitives.",
-                                       "VORPA ERROR    : Vorpa : Failed to install keyboard.",
-                                       "VORPA ERROR    : Vorpa : Failed to install mouse.",
-                                       "VORPA ERROR    : Vorpa : Failed to install joystick.",
-                                       "VORPA ERROR    : Vorpa : Failed to install touch input.",
-                                       "VORPA ERROR    : Vorpa : System state not finalized.",
-                                   }));
+    EXPECT_EQ(LinesOf(log.Text()),
+              vorpatest::Joined({
+                  vorpatest::StartUpStepLines(VORPA_FULL_SETUP, VORPA_FULL_SETUP),
+                  {"VORPA ERROR    : Vorpa : System state not finalized."},
+              }));
     EXPECT_TRUE(sys.inputs.List().empty());
     EXPECT_TRUE(sys.queues.List().empty());
     EXPECT_EQ(sys.GetWindowManager(), nullptr);

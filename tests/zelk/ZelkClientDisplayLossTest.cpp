@@ -6,7 +6,7 @@
 // error that says why; its log up to then is kept. Any program on the
 // library ends the same way, also one that meets the loss as it writes.
 
-#include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "XSession.hpp"
 #include "endtoend/ChildProgram.hpp"
 
@@ -35,9 +35,6 @@ constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 constexpr const char* kPointerSweep = ZELK_POINTER_SWEEP_PROGRAM;
 constexpr const char* kProbe = ZELK_DISPLAY_LOSS_PROBE_PROGRAM;
 constexpr const char* kXvfb = XVFB_PROGRAM;
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kTileSheet = ZELK_TILE_SHEET;
-constexpr const char* kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
 
@@ -135,16 +132,9 @@ private:
 
 class ZelkClientDisplayLoss : public ::testing::TestWithParam<LossCase> {
 protected:
-    static void SetUpTestSuite() { a5test::UseNullAudioDevice(); }
-
     void SetUp() override
     {
-        run_folder = fs::current_path() / "runs" / CaseName({GetParam(), 0});
-        fs::remove_all(run_folder);
-        fs::create_directories((run_folder / kTileSheetPath).parent_path());
-        fs::copy_file(kFont, run_folder / "Verdana.ttf");
-        fs::copy_file(kTileSheet, run_folder / kTileSheetPath);
-        server = std::make_unique<OwnXServer>(run_folder);
+        server = std::make_unique<OwnXServer>(run.Run());
         ASSERT_TRUE(server->Up()) << "Xvfb did not start";
     }
 
@@ -158,13 +148,17 @@ protected:
         server.reset();
     }
 
-    std::map<std::string, std::string> OnOwnDisplay() const { return {{"DISPLAY", server->Display()}}; }
+    // The programs' home has a null sound device: Xvfb has no sound card.
+    std::map<std::string, std::string> OnOwnDisplay() const
+    {
+        return {{"DISPLAY", server->Display()}, {"HOME", run.Home()}};
+    }
 
     // Starts the program and brings it to the moment; the test's own
     // connection is closed again before the server goes.
     void BringTo(Moment moment)
     {
-        program = std::make_unique<e2e::ChildProgram>(kProgram, run_folder.string(), OnOwnDisplay());
+        program = std::make_unique<e2e::ChildProgram>(kProgram, run.Run(), OnOwnDisplay());
         ASSERT_TRUE(program->Started()) << kProgram;
         x11test::XSession x(server->Display());
         ASSERT_TRUE(x.Ready()) << "no connection to " << server->Display();
@@ -183,12 +177,12 @@ protected:
         const auto drawn = [&] { return x11test::Near(x.Grab({336, 432, 1, 1}).At(336, 432), {255, 0, 255}); };
         ASSERT_TRUE(e2e::WaitUntil(drawn, 15s)) << "no first frame";
         if (moment == Moment::PointerMoving) {
-            sweep = std::make_unique<e2e::ChildProgram>(kPointerSweep, run_folder.string(), OnOwnDisplay());
+            sweep = std::make_unique<e2e::ChildProgram>(kPointerSweep, run.Run(), OnOwnDisplay());
             ASSERT_TRUE(sweep->Started()) << kPointerSweep;
         }
     }
 
-    fs::path run_folder;
+    const vorpatest::ClientRunFolder run{fs::current_path() / ("run-" + CaseName({GetParam(), 0}))};
     std::unique_ptr<OwnXServer> server;
     std::unique_ptr<e2e::ChildProgram> program;
     std::unique_ptr<e2e::ChildProgram> sweep;
@@ -234,13 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Moments, ZelkClientDisplayLoss, ::testing::ValuesIn(Cas
 // time.
 TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
 {
-    const fs::path folder = fs::current_path() / "runs" / "probe";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    OwnXServer server(folder);
+    const vorpatest::ScratchFolder folder{fs::current_path() / "probe"};
+    OwnXServer server(folder.Path());
     ASSERT_TRUE(server.Up()) << "Xvfb did not start";
     // No display for the system itself: the probe's connection is the only one.
-    e2e::ChildProgram probe(kProbe, {server.Display()}, folder.string(), {{"DISPLAY", ""}});
+    e2e::ChildProgram probe(kProbe, {server.Display()}, folder.Path(), {{"DISPLAY", ""}});
     ASSERT_TRUE(probe.Started()) << kProbe;
     ASSERT_TRUE(e2e::WaitUntil([&] { return probe.Output().find("connected\n") != std::string::npos || !probe.Running(); },
                                30s));

@@ -6,7 +6,8 @@
 // The window is 1024 x 768, so the board is drawn at 0.75: a square is 96
 // window pixels, A8 at the top left, and the side list starts at x = 784.
 
-#include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
+#include "VorpaTest.hpp"
 #include "XSession.hpp"
 #include "endtoend/ChildProgram.hpp"
 
@@ -34,13 +35,6 @@ using x11test::Rgb;
 using x11test::Screenshot;
 
 constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-#ifdef ZELK_TILE_SHEET
-constexpr const char* kTileSheet = ZELK_TILE_SHEET;
-#else
-constexpr const char* kTileSheet = nullptr;
-#endif
-constexpr const char* kTileSheetPath = "res/tilesets/ChessPiecesByVantalisk.png";
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
 const std::string kNoTileSheetWarning =
@@ -162,43 +156,34 @@ Sight PieceOn(const std::string& square)
 
 class ZelkClientEndToEnd : public ::testing::Test {
 protected:
-    // The programs inherit the home folder with a null sound device: Xvfb
-    // has no sound card, and ALSA would fill standard error.
-    static void SetUpTestSuite() { a5test::UseNullAudioDevice(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(x.Ready()) << "no X display with XTEST";
         // Off the window: the pointer of the test before must not hover.
         x.MoveToScreen(1200, 1000);
-        run_folder = fs::current_path() / "runs" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(run_folder);
-        fs::create_directories(run_folder);
-        fs::copy_file(kFont, run_folder / "Verdana.ttf");
     }
 
     void TearDown() override
     {
         if (HasFailure() && program) {
-            const fs::path shot = run_folder / "failure.ppm";
+            const fs::path shot = fs::current_path() / (vorpatest::CurrentTestFolder("failure") + ".ppm");
             x.Grab(kWindow).Save(shot.string());
             std::cerr << "screen: " << shot << "\nstandard error:\n" << program->Errors() << '\n';
         }
         program.reset();
     }
 
-    // Starts the program in its run folder, as a player would from a
-    // terminal, and waits for its first frame.
+    // Starts the program in a run folder of its own, as a player would from
+    // a terminal, and waits for its first frame. Its home has a null sound
+    // device: Xvfb has no sound card, and ALSA would fill standard error.
     void Launch(bool with_tile_sheet = true)
     {
-        tile_sheet = with_tile_sheet && kTileSheet != nullptr;
-        if (tile_sheet) {
-            fs::create_directories((run_folder / kTileSheetPath).parent_path());
-            fs::copy_file(kTileSheet, run_folder / kTileSheetPath);
-        }
+        run.emplace(fs::current_path() / vorpatest::CurrentTestFolder("run"), with_tile_sheet);
+        tile_sheet = run->HasTileSheet();
         // Mesa's drivers keep allocations to the end of the program.
         program = std::make_unique<e2e::ChildProgram>(
-            kProgram, run_folder.string(), std::map<std::string, std::string>{{"ASAN_OPTIONS", "detect_leaks=0"}});
+            kProgram, run->Run(),
+            std::map<std::string, std::string>{{"ASAN_OPTIONS", "detect_leaks=0"}, {"HOME", run->Home()}});
         ASSERT_TRUE(program->Started()) << kProgram;
         unsigned long window = 0;
         const auto shown = [&] {
@@ -253,14 +238,14 @@ protected:
     }
 
     x11test::XSession& x = Session();
-    fs::path run_folder;
+    std::optional<vorpatest::ClientRunFolder> run;
     std::unique_ptr<e2e::ChildProgram> program;
     bool tile_sheet = false;
     Screenshot first_frame;
 };
 
 #define SKIP_WITHOUT_TILE_SHEET()                                                                                      \
-    if (kTileSheet == nullptr) {                                                                                       \
+    if (!vorpatest::BuildHasTileSheet()) {                                                                            \
         GTEST_SKIP() << "this build has no tile sheet, so no pieces are drawn";                                        \
     }
 

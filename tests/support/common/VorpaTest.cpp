@@ -2,6 +2,7 @@
 
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
+#include "Vorpa/System.hpp"
 #include "Vorpa/Threads.hpp"
 
 #include <algorithm>
@@ -94,23 +95,9 @@ TempFile::~TempFile()
     std::remove(path.c_str());
 }
 
-ScratchFolder::ScratchFolder(const std::string& prefix)
-    : name(prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name()),
-      path((std::filesystem::current_path() / name).string())
+std::string CurrentTestFolder(const std::string& prefix)
 {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string ScratchFolder::Path(const std::string& entry) const
-{
-    return (std::filesystem::path(path) / entry).string();
+    return prefix + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -154,6 +141,45 @@ std::vector<std::string> NormalizedLogLines(const std::string& text)
         if (!line.empty()) {
             lines.push_back(std::regex_replace(line, created, "$1"));
         }
+    }
+    return lines;
+}
+
+std::vector<std::string> StartUpStepLines(int parts, int failing)
+{
+    struct Step {
+        int part;
+        const char* done;
+        const char* failed;
+    };
+    static const Step steps[] = {
+        {VORPA_SYSTEM, "Initialized system.", "Failed to initialize the system."},
+        {VORPA_IMAGES, "Initialized images.", "Failed to initialize images."},
+        {VORPA_FONTS, "Initialized fonts.", "Failed to initialize fonts."},
+        {VORPA_TTF_FONTS, "Initialized TTF fonts.", "Failed to initialize ttf fonts."},
+        {VORPA_AUDIO, "Initialized audio.", "Failed to initialize audio."},
+        {VORPA_SHADERS, "Initialized shaders.", "Failed to initialize shaders."},
+        {VORPA_PRIMITIVES, "Initialized primitives.", "Failed to initilialize primitives."},
+        {VORPA_KEYBOARD, "Installed keyboard.", "Failed to install keyboard."},
+        {VORPA_MOUSE, "Installed mouse.", "Failed to install mouse."},
+        {VORPA_JOYSTICK, "Installed joystick.", "Failed to install joystick."},
+        {VORPA_TOUCH, "Installed touch input.", "Failed to install touch input."},
+    };
+    std::vector<std::string> lines;
+    for (const Step& step : steps) {
+        if ((parts & step.part) != 0) {
+            lines.push_back((failing & step.part) != 0 ? std::string("VORPA ERROR    : Vorpa : ") + step.failed
+                                                       : std::string("Vorpa : ") + step.done);
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& part : parts) {
+        lines.insert(lines.end(), part.begin(), part.end());
     }
     return lines;
 }

@@ -3,11 +3,14 @@
 
 // Helpers shared by every test program, the chess tests included.
 
+#include "ScratchFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <sstream>
 #include <string>
@@ -90,26 +93,9 @@ private:
     std::string path;
 };
 
-// A folder of the current test's own below the working directory of the
-// moment it is made, made empty then and removed with the object.
-class ScratchFolder {
-public:
-    // The folder's name is the prefix, a dash and the current test's name.
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // Relative to the working directory it was made in.
-    const std::string& Name() const { return name; }
-    // The absolute path of the folder, or of an entry in it.
-    const std::string& Path() const { return path; }
-    std::string Path(const std::string& entry) const;
-
-private:
-    std::string name;
-    std::string path;
-};
+// A name for a scratch folder of the current test's own (ScratchFolder.hpp)
+// in the working folder: the prefix, a dash and the test's name.
+std::string CurrentTestFolder(const std::string& prefix);
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
@@ -137,6 +123,16 @@ private:
 // the creation lines cut before the address and id, which vary: the log of
 // one system can be compared with that of another.
 std::vector<std::string> NormalizedLogLines(const std::string& text);
+
+// The core's lines of the start-up steps of the parts given (start-up flags),
+// in the order Initialize takes them; a part among the failing ones logs its
+// failure. The steps of the mouse, the joystick and touch come after the
+// system queue is made, the finishing line after the window manager.
+std::vector<std::string> StartUpStepLines(int parts, int failing = 0);
+inline const std::string kFinalizedLine = "Vorpa : Finalized the system state.";
+
+// The lists one after the other.
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts);
 
 // The live registered objects of the class, by the class name they were
 // registered with.

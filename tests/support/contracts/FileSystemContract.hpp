@@ -48,7 +48,7 @@ protected:
         return keys;
     }
 
-    vorpatest::ScratchFolder scratch{"files"};
+    vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("files")};
     const std::string data_folder = scratch.Path("data");
     const std::unique_ptr<FileSystem> made_files = Backend::MakeFileSystem();
 };

@@ -82,8 +82,68 @@ TYPED_TEST_P(VorpaThreadContract, RunsItsBodyAndGivesItsResult)
     EXPECT_FALSE(thread->Running());
 }
 
+namespace vorpatest {
+
+// Bodies that count their runs in an std::atomic<int> and give it as their
+// result; the first one then waits to be asked to stop.
+inline void* CountRunUntilAskedToStop(VorpaThread* self, void* runs)
+{
+    ++*static_cast<std::atomic<int>*>(runs);
+    while (!self->ShouldStop()) {
+        std::this_thread::yield();
+    }
+    return runs;
+}
+
+inline void* CountRun(VorpaThread*, void* runs)
+{
+    ++*static_cast<std::atomic<int>*>(runs);
+    return runs;
+}
+
+} // namespace vorpatest
+
+// A thread runs its body once a Create: a Start that comes while that run
+// goes on, or after it has finished, starts nothing and says so. A hang
+// shows as the test's time-out.
+TYPED_TEST_P(VorpaThreadContract, AStartWhileRunningOnlyWarns)
+{
+    const auto thread = TypeParam::MakeThread("twice");
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(thread->Create(vorpatest::CountRunUntilAskedToStop, &runs));
+    thread->Start();
+    this->log.Clear();
+    thread->Start();
+    EXPECT_NE(this->log.Text().find("VORPA WARN     : "), std::string::npos) << this->log.Text();
+    EXPECT_TRUE(thread->Running());
+    EXPECT_FALSE(thread->Complete());
+    EXPECT_EQ(thread->Join(), &runs);
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TYPED_TEST_P(VorpaThreadContract, AFinishedRunStartsAgainOnlyAfterCreate)
+{
+    const auto thread = TypeParam::MakeThread("again");
+    std::atomic<int> runs{0};
+    ASSERT_TRUE(thread->Create(vorpatest::CountRun, &runs));
+    thread->Start();
+    EXPECT_EQ(thread->FinishThread(), &runs);
+    this->log.Clear();
+    thread->Start();
+    EXPECT_NE(this->log.Text().find("VORPA WARN     : "), std::string::npos) << this->log.Text();
+    EXPECT_TRUE(thread->Complete());
+    EXPECT_FALSE(thread->Running());
+    EXPECT_EQ(runs.load(), 1);
+
+    ASSERT_TRUE(thread->Create(vorpatest::CountRun, &runs));
+    thread->Start();
+    EXPECT_EQ(thread->FinishThread(), &runs);
+    EXPECT_EQ(runs.load(), 2);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(VorpaThreadContract, IdsCountUpAcrossDestroyedThreads, LogsItsCreationAndIsCounted,
-                            RunsItsBodyAndGivesItsResult);
+                            RunsItsBodyAndGivesItsResult, AStartWhileRunningOnlyWarns,
+                            AFinishedRunStartsAgainOnlyAfterCreate);
 
 template <typename Backend>
 class VorpaConditionVarContract : public testing::Test {

@@ -107,7 +107,61 @@ TYPED_TEST_P(TimerContract, RunsBetweenStartAndStopAndIsValidUntilDestroyed)
     EXPECT_FALSE(timer.Valid());
 }
 
+// Start and Stop are a switch, not a count: a second Start leaves the one
+// run, which one Stop ends; the count carries on across them.
+TYPED_TEST_P(TimerContract, StartingTwiceNeedsOneStopAndTheCountCarriesOn)
+{
+    VorpaTimer& timer = *this->made_timer;
+    const std::uint64_t first = this->Ticks(2);
+    timer.Start();
+    timer.Start();
+    EXPECT_TRUE(timer.Running());
+    timer.Stop();
+    EXPECT_FALSE(timer.Running());
+    const std::uint64_t second = this->Ticks(2);
+    EXPECT_GE(second, 2u);
+    EXPECT_GE(timer.Count(), first + second);
+}
+
+// A closed timer has no worker: it runs again only once it is created again.
+// A hang shows as the test's time-out.
+TYPED_TEST_P(TimerContract, AClosedTimerStartsAgainOnlyAfterCreate)
+{
+    VorpaTimer& timer = *this->made_timer;
+    timer.Start();
+    timer.Close();
+    EXPECT_FALSE(timer.Running());
+    timer.Start();
+    EXPECT_FALSE(timer.Running());
+    EXPECT_FALSE(timer.WaitForTick(MAIN_THREAD));
+    ASSERT_TRUE(timer.Create(TestFixture::kPeriod));
+    EXPECT_GE(this->Ticks(2), 2u);
+}
+
+// Create on a running timer makes a new one: stopped, its counts at zero,
+// its listeners gone with the old one.
+TYPED_TEST_P(TimerContract, CreatingARunningTimerAgainStartsAfresh)
+{
+    VorpaTimer& timer = *this->made_timer;
+    vorpatest::RecordingListener listener;
+    listener.ListenTo(&timer);
+    EXPECT_GE(this->Ticks(2), 2u);
+    timer.Start();
+    ASSERT_TRUE(timer.Create(0.5));
+    EXPECT_FALSE(timer.Running());
+    EXPECT_EQ(timer.Count(), 0u);
+    EXPECT_EQ(timer.TicksPassed(), 0u);
+    EXPECT_EQ(timer.SecondsPerTick(), 0.5);
+    const int heard = listener.Count();
+    EXPECT_GE(heard, 2);
+    EXPECT_GE(this->Ticks(1), 1u);
+    EXPECT_EQ(listener.Count(), heard);
+    EXPECT_FALSE(listener.HasSources());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(TimerContract, TicksReachARegisteredQueueAsNumberedEvents, CountsAndTakesTicksAtItsPeriod,
-                            RunsBetweenStartAndStopAndIsValidUntilDestroyed);
+                            RunsBetweenStartAndStopAndIsValidUntilDestroyed,
+                            StartingTwiceNeedsOneStopAndTheCountCarriesOn, AClosedTimerStartsAgainOnlyAfterCreate,
+                            CreatingARunningTimerAgainStartsAfresh);
 
 #endif // VORPA_TESTS_TIMERCONTRACT_HPP

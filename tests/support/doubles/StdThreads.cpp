@@ -1,5 +1,7 @@
 #include "StdThreads.hpp"
 
+#include "Vorpa/Logging.hpp"
+
 #include <chrono>
 #include <future>
 
@@ -11,6 +13,7 @@ bool StdThread::Create(VORPA_THREAD_PROCESS body, void* body_data)
     process = body;
     data = body_data;
     result = nullptr;
+    started = false;
     stop = false;
     running = false;
     complete = false;
@@ -26,13 +29,23 @@ void StdThread::Destroy()
     valid = false;
 }
 
+// A run per Create, as a native thread has one.
 void StdThread::Start()
 {
-    std::promise<void> started;
-    std::future<void> runs = started.get_future();
-    native = std::thread([this, &started] {
+    if (running) {
+        VorpaWarn() << "StdThread::Start() : Already running!" << std::endl;
+        return;
+    }
+    if (started) {
+        VorpaWarn() << "StdThread::Start() : Already ran; Create starts a new run." << std::endl;
+        return;
+    }
+    started = true;
+    std::promise<void> begun;
+    std::future<void> runs = begun.get_future();
+    native = std::thread([this, &begun] {
         running = true;
-        started.set_value();
+        begun.set_value();
         result = process(this, data);
         running = false;
         complete = true;

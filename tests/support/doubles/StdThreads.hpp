@@ -35,6 +35,7 @@ private:
     void* result = nullptr;
     std::thread native;
     std::atomic<bool> valid{false};
+    bool started = false;
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
     std::atomic<bool> complete{false};

@@ -41,13 +41,6 @@ void ResetInputState()
 
 namespace input_events {
 
-VorpaEvent EventOfType(int type)
-{
-    VorpaEvent e;
-    e.type = type;
-    return e;
-}
-
 VorpaEvent KeyDown(int key)
 {
     VorpaEvent e = EventOfType(VORPA_EVENT_KEY_DOWN);

@@ -5,6 +5,8 @@
 // and makers of the events that change it, for tests that feed events to the
 // state by hand.
 
+#include "EventProbes.hpp"
+
 #include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Timer.hpp"
 
@@ -55,7 +57,7 @@ void ResetInputState();
 
 namespace input_events {
 
-VorpaEvent EventOfType(int type);
+using vorpatest::EventOfType;
 VorpaEvent KeyDown(int key);
 VorpaEvent KeyUp(int key);
 // Position (x, y), wheels (10 x, 10 y).

@@ -16,19 +16,36 @@ class ManualTimer : public VorpaTimer {
 public:
     explicit ManualTimer(const std::string& name = "manual") : VorpaTimer("ManualTimer", name) {}
 
+    // A new timer, as a backend makes one: stopped, its counts at zero, no
+    // listeners of the one before.
     bool Create(double seconds_per_tick) override
     {
         if (refuse_creation || !(seconds_per_tick > 0.0)) {
             return false;
         }
+        Destroy();
         spt = seconds_per_tick;
+        previous_ticks = 0;
+        current_ticks = 0;
+        pending = 0;
+        closed = false;
         valid = true;
         return true;
     }
-    void Destroy() override { valid = false; }
-    void Start() override { running = true; }
+    void Destroy() override
+    {
+        StopBroadcasting();
+        running = false;
+        valid = false;
+    }
+    // Closed, it has no worker to run it until it is created again.
+    void Start() override { running = !closed; }
     void Stop() override { running = false; }
-    void Close() override {}
+    void Close() override
+    {
+        running = false;
+        closed = true;
+    }
     // No tick comes by itself.
     bool WaitForTick(VorpaThread*) override { return false; }
     void* Source() override { return &native; }
@@ -51,6 +68,7 @@ private:
     int native = 0;
     std::atomic<int> pending{0};
     bool valid = false;
+    bool closed = false;
 };
 
 } // namespace vorpatest

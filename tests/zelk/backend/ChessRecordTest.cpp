@@ -113,7 +113,7 @@ protected:
         return loaded;
     }
 
-    vorpatest::ScratchFolder scratch{"records"};
+    vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("records")};
     const std::string folder = scratch.Name();
     Strings logged;
 };

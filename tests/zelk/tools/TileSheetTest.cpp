@@ -3,6 +3,8 @@
 // its side's colour on squares of that colour, so every piece must be a grey
 // body (the tint gives the colour) in a dark, opaque outline on transparency.
 
+#include "ClientRunFolder.hpp"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 
@@ -43,7 +45,7 @@ Sheet LoadSheet()
     if (al_init_image_addon()) {
         al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
         const std::unique_ptr<ALLEGRO_BITMAP, void (*)(ALLEGRO_BITMAP*)> bitmap(
-            al_load_bitmap_flags(ZELK_TILE_SHEET, ALLEGRO_NO_PREMULTIPLIED_ALPHA), al_destroy_bitmap);
+            al_load_bitmap_flags(vorpatest::kTileSheet, ALLEGRO_NO_PREMULTIPLIED_ALPHA), al_destroy_bitmap);
         if (bitmap) {
             sheet.width = al_get_bitmap_width(bitmap.get());
             sheet.height = al_get_bitmap_height(bitmap.get());

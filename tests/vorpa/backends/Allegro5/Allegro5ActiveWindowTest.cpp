@@ -1,7 +1,7 @@
 // The backend's threads ask the system for the active window through its one
-// guarded entry, also while Shutdown deletes the window manager. The parts of
-// the backend that do not exist yet (devices, clipboard, window manager) are
-// the core's test doubles here, so the whole start-up runs without a display.
+// guarded entry, also while Shutdown deletes the window manager. The window
+// manager is the core's test double here, whose windows need no display, so
+// the start-up runs without one.
 // A program of its own: this system installs and uninstalls Allegro.
 
 #include "Allegro5TestSupport.hpp"

@@ -2,6 +2,7 @@
 // window's display, with xclip as the other X client.
 
 #include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/Clipboard.hpp"
@@ -48,7 +49,7 @@ class Allegro5ClipboardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        a5test::UseNullAudioDevice();
+        vorpatest::UseNullAudioDevice();
         Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", Allegro5System::CreateAllegro5System);
         sys = GetAllegro5System();
         sys->Initialize(VORPA_FULL_SETUP);

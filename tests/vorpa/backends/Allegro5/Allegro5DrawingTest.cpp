@@ -3,6 +3,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
@@ -161,7 +162,7 @@ TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
 // halves are truncated: half a pixel more would move the glyphs by one.
 TEST_P(Allegro5DrawingTest, CentredTextMovesLeftByHalfItsWidthTruncated)
 {
-    Allegro5Font font(a5test::kDejaVuSans, -19, LOAD_FONT_MONOCHROME, "centred", GetParam());
+    Allegro5Font font(vorpatest::kDejaVuSans, -19, LOAD_FONT_MONOCHROME, "centred", GetParam());
     ASSERT_TRUE(font.Valid());
     const std::string text = "ab";
     const int width = font.Width(text);

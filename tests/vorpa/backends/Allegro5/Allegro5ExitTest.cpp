@@ -1,7 +1,7 @@
 // How a process with the Allegro 5 system running ends, with an X display
 // (Xvfb).
 
-#include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(Allegro5ExitTest, ReturningFromMainWithTheSystemRunningExitsCleanly)
 {
     const std::string shutdown_line = "VorpaSystem::Shutdown called";
     const std::string library_line = "VORPA INFO : Shutting down Vorpa DLL during atexit.";
-    a5test::UseNullAudioDevice(); // the children inherit it
+    vorpatest::UseNullAudioDevice(); // the children inherit it
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);
         const ChildResult child = RunChild(ALLEGRO5_EXIT_CHILD);

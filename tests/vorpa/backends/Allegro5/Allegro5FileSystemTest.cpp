@@ -193,7 +193,7 @@ protected:
         return files->ReadFolder(FilePath(Path(entry)), descending);
     }
 
-    vorpatest::ScratchFolder scratch{"a5fs"};
+    vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("a5fs")};
     Allegro5FileSystem* files = nullptr;
     const Interfaces standard;
 };

@@ -1,11 +1,10 @@
-// The whole start-up with an X display (Xvfb): every hook of the backend, with
-// the core's doubles for the parts the backend does not have yet.
+// The whole start-up with an X display (Xvfb): every hook of the backend and
+// every part it makes, its own window manager among them.
 
 #include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "TestSystem.hpp"
 #include "VorpaTest.hpp"
-
-#include "Vorpa/VorpaLibrary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using vorpatest::Joined;
 using vorpatest::LinesOf;
 using vorpatest::LogCapture;
 using Strings = std::vector<std::string>;
@@ -23,8 +23,7 @@ class Allegro5FullStartUpTest : public ::testing::Test {
 protected:
     Allegro5FullStartUpTest()
     {
-        a5test::UseNullAudioDevice();
-        Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", a5test::CreateAllegro5SystemWithDoubles);
+        vorpatest::UseNullAudioDevice();
     }
 
     vorpatest::KeepFailureHandlers keep;
@@ -60,15 +59,6 @@ Strings QueueCreated()
     };
 }
 
-Strings Joined(std::initializer_list<Strings> parts)
-{
-    Strings lines;
-    for (const Strings& part : parts) {
-        lines.insert(lines.end(), part.begin(), part.end());
-    }
-    return lines;
-}
-
 TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
 {
     Allegro5System* sys = GetAllegro5System();
@@ -82,18 +72,10 @@ TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
         "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 MouseEventHandler' at @ with eid #",
         "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 TouchEventHandler' at @ with eid #",
     };
+    constexpr int kDevicesAfterTheQueue = VORPA_MOUSE | VORPA_JOYSTICK | VORPA_TOUCH;
     EXPECT_EQ(MainThreadLines(log.Text()),
               Joined({
-                  {
-                      "Vorpa : Initialized system.",
-                      "Vorpa : Initialized images.",
-                      "Vorpa : Initialized fonts.",
-                      "Vorpa : Initialized TTF fonts.",
-                      "Vorpa : Initialized audio.",
-                      "Vorpa : Initialized shaders.",
-                      "Vorpa : Initialized primitives.",
-                      "Vorpa : Installed keyboard.",
-                  },
+                  vorpatest::StartUpStepLines(VORPA_FULL_SETUP & ~kDevicesAfterTheQueue),
                   input_handler_made,
                   QueueCreated(),
                   QueueCreated(),
@@ -102,20 +84,21 @@ TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
                   {"Allegro5Thread::Start() : Starting thread."}, // the input thread
                   {"VORPA_CREATE   : Creating Allegro5EventHandler object 'Allegro5System::system_queue' at @ with eid #"},
                   QueueCreated(),
+                  vorpatest::StartUpStepLines(VORPA_MOUSE | VORPA_JOYSTICK),
+                  {"VORPA ERROR    : Allegro 5 failed to install touch."},
+                  vorpatest::StartUpStepLines(VORPA_TOUCH, VORPA_TOUCH),
                   {
-                      "Vorpa : Installed mouse.",
-                      "Vorpa : Installed joystick.",
-                      "VORPA ERROR    : Allegro 5 failed to install touch.",
-                      "VORPA ERROR    : Vorpa : Failed to install touch input.",
                       "VORPA_CREATE   : Creating Allegro5Timer object 'Allegro5System::system_timer' at @ with eid #",
                       "Allegro5Timer::Destroy this=@",
                       "Allegro5Timer::Create this=@",
                       "VORPA_CREATE   : Creating Allegro5Thread object 'Nemo' at @ with eid #",
                       "Allegro5Thread::Start() : Starting thread.",
                       "VORPA_CREATE   : Creating Allegro5Clipboard object 'Nemo' at @ with eid #",
-                      "VORPA_CREATE   : Creating TestWindowManager object 'TestWM' at @ with eid #",
-                      "VORPA_CREATE   : Creating CXX11Mutex object 'TestWM::manager_mutex' at @ with eid #",
-                      "Vorpa : Finalized the system state.",
+                      "VORPA_CREATE   : Creating Allegro5WindowManager object 'A5WindowManager' at @ with eid #",
+                      "VORPA_CREATE   : Creating CXX11Mutex object 'A5WM::manager_mutex' at @ with eid #",
+                      "VORPA_CREATE   : Creating Allegro5Thread object 'A5WM::manager_thread' at @ with eid #",
+                      "Allegro5Thread::Start() : Starting thread.",
+                      vorpatest::kFinalizedLine,
                   },
               }));
     sys->Shutdown();

@@ -3,6 +3,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/ObjectRegistry.hpp"
@@ -196,7 +197,7 @@ TEST_F(Allegro5GraphicsTest, MissingFileLoadsNothingWithItsLine)
 
 TEST_F(Allegro5GraphicsTest, SavedImageLoadsBackWithItsPixels)
 {
-    a5test::InScratchFolder folder("save");
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-save")};
     Allegro5Image image("saved");
     ASSERT_TRUE(image.Allocate(5, 4, MEMORY_IMAGE));
     {
@@ -219,7 +220,7 @@ TEST_F(Allegro5GraphicsTest, SavedImageLoadsBackWithItsPixels)
 // PNG under no extension at all, nor an image that declares no pixels.
 TEST_F(Allegro5GraphicsTest, AFileIsDecodedOnlyAsItsExtensionSays)
 {
-    a5test::InScratchFolder folder("decoders");
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-decoders")};
     const auto write = [](const std::string& name, const std::vector<unsigned char>& bytes) {
         std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -315,8 +316,8 @@ TEST_F(Allegro5GraphicsTest, MaskColourBecomesTransparent)
 
 TEST_F(Allegro5GraphicsTest, TrueTypeFontUnderAnyNameLoadsAndMeasures)
 {
-    a5test::InScratchFolder folder("font");
-    std::filesystem::copy_file(a5test::kDejaVuSans, "Verdana.ttf");
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-font")};
+    vorpatest::AddDefaultFont(std::filesystem::current_path());
     Allegro5Font font("Verdana.ttf", -16, LOAD_FONT_MONOCHROME, "Verdana.ttf", MEMORY_IMAGE);
     ASSERT_TRUE(font.Valid());
     const int line = font.Height();

@@ -2,6 +2,7 @@
 // cursor made from an image, refused selections, and moving the X pointer.
 
 #include "Allegro5WindowSupport.hpp"
+#include "ScratchFolder.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
@@ -52,7 +53,7 @@ protected:
         sys->GetSystemQueue()->Clear(MAIN_THREAD);
     }
 
-    a5test::InScratchFolder folder{"pointers"};
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-pointers")};
     Allegro5System* sys = nullptr;
     std::unique_ptr<Allegro5WindowManager> manager;
     Allegro5GraphicsContext* window = nullptr;

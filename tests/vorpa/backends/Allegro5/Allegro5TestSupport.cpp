@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <exception>
 
 namespace a5test {
@@ -27,14 +24,6 @@ private:
 VorpaSystem* CreateAllegro5SystemWithDoubles()
 {
     return new Allegro5SystemWithDoubles();
-}
-
-void UseNullAudioDevice()
-{
-    const std::filesystem::path home = std::filesystem::current_path() / "home";
-    std::filesystem::create_directories(home);
-    std::ofstream(home / ".asoundrc") << "pcm.!default null\nctl.!default null\n";
-    setenv("HOME", home.c_str(), 1);
 }
 
 std::vector<std::string> CoreLogLines(const std::string& text)

@@ -3,6 +3,7 @@
 // that Shutdown takes to retire it.
 
 #include "Allegro5TestSupport.hpp"
+#include "ClientRunFolder.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/GraphicsContext.hpp"
@@ -28,7 +29,7 @@ ALLEGRO_EVENT KeyDownOn(ALLEGRO_DISPLAY* display)
 
 TEST(Allegro5WindowOfDisplayTest, EventsOfADisplayCarryItsWindow)
 {
-    a5test::UseNullAudioDevice();
+    vorpatest::UseNullAudioDevice();
     vorpatest::KeepFailureHandlers keep;
     vorpatest::LogCapture log;
     Vorpa::VorpaLibrary::RegisterSystemCreator("Allegro5", Allegro5System::CreateAllegro5System);

@@ -4,6 +4,8 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
+#include "ClientRunFolder.hpp"
+#include "EventProbes.hpp"
 #include "VorpaTest.hpp"
 #include "WindowContract.hpp"
 
@@ -23,7 +25,7 @@
 #include <string>
 #include <thread>
 
-using a5test::EventRecorder;
+using vorpatest::RecordingListener;
 using a5test::PixelOf;
 using a5test::Rgba;
 using vorpatest::LogCapture;
@@ -57,7 +59,7 @@ protected:
     void SetUp() override
     {
         sys = a5test::StartedGraphics();
-        std::filesystem::copy_file(a5test::kDejaVuSans, "Verdana.ttf");
+        vorpatest::AddDefaultFont(std::filesystem::current_path());
         manager = std::make_unique<ProbedManager>(sys, "A5WindowManager");
     }
 
@@ -74,12 +76,12 @@ protected:
 
     static int Id(VorpaGraphicsContext* window) { return static_cast<int>(window->GetVorpaId()); }
 
-    a5test::InScratchFolder folder{"window"};
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-window")};
     Allegro5System* sys = nullptr;
     // Declared before the manager: its thread may still emit to them until
     // TearDown has ended it.
-    EventRecorder heard;
-    EventRecorder heard_too;
+    RecordingListener heard;
+    RecordingListener heard_too;
     std::unique_ptr<ProbedManager> manager;
 };
 
@@ -158,13 +160,13 @@ TEST_F(Allegro5WindowTest, CreatingAgainReplacesTheDisplay)
 TEST_F(Allegro5WindowTest, DestroyingAWindowRunsTheCloseHandshake)
 {
     Allegro5GraphicsContext* window = NewWindow("closing");
-    EventRecorder& from_manager = heard;
-    EventRecorder& from_window = heard_too;
+    RecordingListener& from_manager = heard;
+    RecordingListener& from_window = heard_too;
     from_manager.ListenTo(manager.get());
     from_window.ListenTo(window);
     LogCapture log;
     manager->DestroyWindow(Id(window));
-    EventRecorder::Heard close{};
+    RecordingListener::Heard close{};
     ASSERT_TRUE(from_manager.WaitFor(VORPA_EVENT_WM_CLOSE_WINDOW, nullptr, kPatience, &close));
     EXPECT_EQ(close.event.window, window);
     EXPECT_EQ(close.event.display.width, 320);
@@ -201,7 +203,7 @@ TEST_F(Allegro5WindowTest, FocusMovesBetweenTwoWindows)
     heard.ListenTo(second);
 
     EXPECT_EQ(manager->GiveWindowFocus(Id(first)), -1);
-    EventRecorder::Heard in{};
+    RecordingListener::Heard in{};
     ASSERT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_SWITCH_IN, first, kPatience, &in));
     EXPECT_EQ(manager->GetActiveWindow(), first);
     // The manager thread emits under its own identity.
@@ -243,7 +245,7 @@ TEST_F(Allegro5WindowTest, CloseRequestOfAnotherClientArrivesAsDisplayClose)
     XSync(other, False);
     XCloseDisplay(other);
 
-    EventRecorder::Heard close{};
+    RecordingListener::Heard close{};
     ASSERT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience, &close));
     EXPECT_EQ(close.event.timestamp, -1.0);
     EXPECT_EQ(close.event.source, static_cast<VorpaEventSource*>(window));
@@ -384,7 +386,7 @@ TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
 {
     Allegro5GraphicsContext* window = NewWindow("fonts");
     EXPECT_EQ(window->LoadFont("no/such/font.ttf", -16, 0, VIDEO_IMAGE), nullptr);
-    VorpaFont* font = window->LoadFont(a5test::kDejaVuSans, -20, 0, VIDEO_IMAGE);
+    VorpaFont* font = window->LoadFont(vorpatest::kDejaVuSans, -20, 0, VIDEO_IMAGE);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->Width("ab\ncdef"), font->Width("cdef"));
     window->FreeFont(font);
@@ -395,13 +397,13 @@ TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
 struct Allegro5Windows {
     static std::unique_ptr<VorpaWindowManager> MakeManager()
     {
-        static a5test::InScratchFolder folder{"contract"};
-        static const bool copied = std::filesystem::copy_file(a5test::kDejaVuSans, "Verdana.ttf");
-        (void)copied;
+        static vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-contract")};
+        static const std::filesystem::path font = vorpatest::AddDefaultFont(std::filesystem::current_path());
+        (void)font;
         return std::make_unique<ProbedManager>(a5test::StartedGraphics(), "A5WindowManager");
     }
 
-    static const char* FontFile() { return a5test::kDejaVuSans; }
+    static const char* FontFile() { return vorpatest::kDejaVuSans; }
 
     static void SwitchIn(VorpaWindowManager& manager, VorpaGraphicsContext* window)
     {

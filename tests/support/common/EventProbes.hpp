@@ -2,11 +2,11 @@
 #define VORPA_TESTS_EVENTPROBES_HPP
 
 // A source and a listener of events that the tests drive and read, for any
-// queue or timer, whichever backend made it.
+// queue, timer or window, whichever backend made it.
 
 #include "Vorpa/EventQueue.hpp"
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -21,18 +21,29 @@ public:
     void Emit(int type, VorpaThread* thread = MAIN_THREAD);
 };
 
-// Counts what it receives; safe to call from several threads.
+// Every event its sources emit, from whichever thread, with that thread.
 class RecordingListener : public VorpaEventListener {
 public:
+    struct Heard {
+        VorpaEvent event;
+        VorpaThread* thread;
+    };
+
+    // It leaves its sources before what it recorded goes.
+    ~RecordingListener() override;
     void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
 
-    int Count() const { return count; }
+    int Count() const;
     std::vector<int> Types() const;
+    // The first event of that type (and window, when given) heard so far or
+    // within the seconds given; false when none came.
+    bool WaitFor(int type, const VorpaGraphicsContext* window, double seconds, Heard* heard = nullptr);
+    void Forget();
 
 private:
-    std::atomic<int> count{0};
-    mutable std::mutex types_guard;
-    std::vector<int> types;
+    mutable std::mutex guard;
+    std::condition_variable arrived;
+    std::vector<Heard> events;
 };
 
 } // namespace vorpatest

@@ -1,0 +1,55 @@
+#include "ClientRunFolder.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace vorpatest {
+
+namespace fs = std::filesystem;
+
+const char* const kDejaVuSans = VORPA_DEJAVU_SANS;
+const char* const kTileSheet = ZELK_TILE_SHEET;
+const char* const kTileSheetName = ZELK_TILE_SHEET_NAME;
+
+bool BuildHasTileSheet()
+{
+    std::error_code none;
+    return fs::is_regular_file(kTileSheet, none);
+}
+
+fs::path AddDefaultFont(const fs::path& folder)
+{
+    const fs::path font = folder / "Verdana.ttf";
+    fs::copy_file(kDejaVuSans, font, fs::copy_options::overwrite_existing);
+    return font;
+}
+
+void MakeNullAudioHome(const fs::path& home)
+{
+    fs::create_directories(home);
+    std::ofstream(home / ".asoundrc") << "pcm.!default null\nctl.!default null\n";
+}
+
+void UseNullAudioDevice()
+{
+    const fs::path home = fs::current_path() / "home";
+    MakeNullAudioHome(home);
+    setenv("HOME", home.c_str(), 1);
+}
+
+ClientRunFolder::ClientRunFolder(const fs::path& where, bool with_tile_sheet)
+    : root(where), run(root.Path("run")), home(root.Path("home"))
+{
+    MakeNullAudioHome(home);
+    fs::create_directories(run);
+    AddDefaultFont(run);
+    tiles = with_tile_sheet && BuildHasTileSheet();
+    if (tiles) {
+        const fs::path sheet = fs::path(run) / kTileSheetName;
+        fs::create_directories(sheet.parent_path());
+        fs::copy_file(kTileSheet, sheet);
+    }
+}
+
+} // namespace vorpatest
