@@ -220,15 +220,17 @@ FSMode GetFSModeFromAllegroFileMode(std::uint32_t mode)
     return FSMode(flags);
 }
 
+// A null entry has no name to report as missing: release answers with the
+// root, not there. The other one checks that the entry exists.
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry)
 {
-    VORPA_ASSERT(entry && al_fs_entry_exists(entry));
+    VORPA_REQUIRE_OR(entry, FSInfo(FilePath("/")));
     return GetFSInfo(entry, FilePath(al_get_fs_entry_name(entry)));
 }
 
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
 {
-    VORPA_ASSERT(entry && al_fs_entry_exists(entry));
+    VORPA_REQUIRE_OR(entry && al_fs_entry_exists(entry), FSInfo(path));
     // Sizes are 64-bit here; a negative one would be Allegro's failure.
     const off_t size = al_get_fs_entry_size(entry);
     return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),

@@ -149,10 +149,7 @@ void Allegro5GraphicsContext::LoadDefaultFont()
 
 void Allegro5GraphicsContext::AcknowledgeResize()
 {
-    VORPA_ASSERT(display);
-    if (display == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(display);
     al_acknowledge_resize(display);
     scrw = al_get_display_width(display);
     scrh = al_get_display_height(display);
@@ -259,7 +256,7 @@ void Allegro5GraphicsContext::RestoreLastBlendingState()
 
 VorpaImage* Allegro5GraphicsContext::GetBackBuffer()
 {
-    VORPA_ASSERT(backbuffer);
+    VORPA_REQUIRE_OR(backbuffer, nullptr);
     return backbuffer;
 }
 
@@ -275,13 +272,10 @@ void Allegro5GraphicsContext::ReleaseDrawing()
 
 void Allegro5GraphicsContext::SetDrawingTarget(VorpaImage* dest)
 {
-    VORPA_ASSERT(dest);
+    VORPA_REQUIRE(dest);
     auto* const image = dynamic_cast<Allegro5Image*>(dest);
-    VORPA_ASSERT(image);
-    VORPA_ASSERT(image && image->AllegroBitmap());
-    if (image == nullptr || image->AllegroBitmap() == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(image);
+    VORPA_REQUIRE(image->AllegroBitmap());
     al_set_target_bitmap(image->AllegroBitmap());
     drawing_target = dest;
     allegro5transformer.RebaseTransformStack(this);
@@ -311,10 +305,7 @@ VorpaImage* Allegro5GraphicsContext::ReferenceImage(ALLEGRO_BITMAP* bitmap, std:
 // The clone is in the image set already: Clone makes it with EmptyImage.
 VorpaImage* Allegro5GraphicsContext::CloneImage(VorpaImage* img, std::string iname)
 {
-    VORPA_ASSERT(img);
-    if (img == nullptr) {
-        return nullptr;
-    }
+    VORPA_REQUIRE_OR(img, nullptr);
     VorpaImage* const copy = img->Clone(this, std::move(iname));
     auto* const ours = dynamic_cast<Allegro5Image*>(copy);
     if (ours == nullptr) {
@@ -326,8 +317,8 @@ VorpaImage* Allegro5GraphicsContext::CloneImage(VorpaImage* img, std::string ina
 VorpaImage* Allegro5GraphicsContext::CreateSubImage(VorpaImage* parent, int x, int y, int width, int height,
                                                     std::string iname)
 {
-    VORPA_ASSERT(parent);
-    return parent != nullptr ? parent->CreateSubBitmap(x, y, width, height, std::move(iname)) : nullptr;
+    VORPA_REQUIRE_OR(parent, nullptr);
+    return parent->CreateSubBitmap(x, y, width, height, std::move(iname));
 }
 
 VorpaImage* Allegro5GraphicsContext::CreateImage(int width, int height, IMAGE_TYPE type, std::string iname)
@@ -363,6 +354,6 @@ void Allegro5GraphicsContext::Clear(VorpaColor c)
 
 bool Allegro5GraphicsContext::CanDraw() const
 {
-    VORPA_ASSERT(drawing_target);
-    return drawing_target != nullptr;
+    VORPA_REQUIRE_OR(drawing_target, false);
+    return true;
 }

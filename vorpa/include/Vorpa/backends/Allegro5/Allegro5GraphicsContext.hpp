@@ -12,8 +12,8 @@
 // target: the window is created, drawn and destroyed on one thread.
 //
 // Destroy frees the back-buffer image with the display: a destroyed window
-// has no drawing target, and drawing to it is refused (a failed assertion in
-// the debug configuration, nothing drawn in release).
+// has no drawing target, and drawing to it is refused (a failed
+// precondition: the debug program ends, release draws nothing).
 //
 // VORPA_DIRECT3D has no meaning on this platform: it is refused with an error
 // line and the window is made without it.
