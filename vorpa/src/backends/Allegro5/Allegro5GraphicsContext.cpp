@@ -29,7 +29,13 @@ VorpaEvent WindowEvent(std::int32_t type, VorpaGraphicsContext* window)
 } // namespace
 
 Allegro5GraphicsContext::Allegro5GraphicsContext(std::string objname, int width, int height, int flags)
-    : VorpaGraphicsContext("Allegro5GraphicsContext", std::move(objname))
+    : Allegro5GraphicsContext(nullptr, std::move(objname), width, height, flags)
+{
+}
+
+Allegro5GraphicsContext::Allegro5GraphicsContext(Allegro5WindowManager* owner, std::string objname, int width,
+                                                 int height, int flags)
+    : VorpaGraphicsContext("Allegro5GraphicsContext", std::move(objname)), made_by(owner)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -45,7 +51,25 @@ Allegro5GraphicsContext::~Allegro5GraphicsContext()
 
 VorpaSystem* Allegro5GraphicsContext::GetSystem()
 {
-    return Allegro5System::Current();
+    return made_by != nullptr ? made_by->System() : Allegro5System::Current();
+}
+
+Allegro5WindowManager* Allegro5GraphicsContext::Manager() const
+{
+    if (made_by != nullptr) {
+        return made_by;
+    }
+    Allegro5System* const sys = Allegro5System::Current();
+    return sys != nullptr ? dynamic_cast<Allegro5WindowManager*>(sys->GetWindowManager()) : nullptr;
+}
+
+// A window lives inside a window manager; one made outside any goes on
+// without the events of its display.
+void Allegro5GraphicsContext::RegisterDisplay()
+{
+    Allegro5WindowManager* const manager = Manager();
+    VORPA_REQUIRE(manager);
+    manager->AddDisplay(this, display);
 }
 
 bool Allegro5GraphicsContext::Create(int width, int height, int flags)
@@ -66,11 +90,7 @@ bool Allegro5GraphicsContext::Create(int width, int height, int flags)
     }
     scrw = al_get_display_width(display);
     scrh = al_get_display_height(display);
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
-    VORPA_ASSERT(manager);
-    if (manager != nullptr) {
-        manager->AddDisplay(this, display);
-    }
+    RegisterDisplay();
     LoadDefaultFont();
     ResetBackBuffer();
 
@@ -105,7 +125,7 @@ void Allegro5GraphicsContext::Destroy()
 void Allegro5GraphicsContext::DestroyDisplay()
 {
     al_set_target_backbuffer(display);
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
+    Allegro5WindowManager* const manager = Manager();
     if (manager != nullptr) {
         manager->SignalClose(this);
     }
@@ -283,7 +303,7 @@ void Allegro5GraphicsContext::SetDrawingTarget(VorpaImage* dest)
 
 VorpaImage* Allegro5GraphicsContext::EmptyImage(std::string iname)
 {
-    auto* const image = new Allegro5Image(std::move(iname));
+    auto* const image = new Allegro5Image(std::move(iname), made_by);
     imageset.insert(image);
     return image;
 }

@@ -6,6 +6,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
 #include <algorithm>
@@ -15,18 +16,6 @@
 #include <utility>
 
 namespace {
-
-// The window whose display is current on this thread. A thread without one
-// (a memory image made before any window) asks nobody.
-VorpaGraphicsContext* CurrentWindow()
-{
-    ALLEGRO_DISPLAY* const display = al_get_current_display();
-    if (display == nullptr) {
-        return nullptr;
-    }
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
-    return manager != nullptr ? manager->GetAssociatedContext(display) : nullptr;
-}
 
 // Allegro sizes a bitmap's pixel store in int bytes: a larger one would wrap
 // around to a small store that the pixels then overrun. A format left to
@@ -82,9 +71,22 @@ Allegro5TargetBitmap::~Allegro5TargetBitmap()
     }
 }
 
-Allegro5Image::Allegro5Image(std::string objname)
-    : VorpaImage("Allegro5Image", std::move(objname))
+Allegro5Image::Allegro5Image(std::string objname, Allegro5WindowManager* windows)
+    : VorpaImage("Allegro5Image", std::move(objname)), window_manager(windows)
 {
+}
+
+VorpaGraphicsContext* Allegro5Image::CurrentWindow() const
+{
+    ALLEGRO_DISPLAY* const display = al_get_current_display();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    if (window_manager != nullptr) {
+        return window_manager->GetAssociatedContext(display);
+    }
+    Allegro5System* const sys = Allegro5System::Current();
+    return sys != nullptr ? sys->GetGraphicsContext(display) : nullptr;
 }
 
 Allegro5Image::~Allegro5Image()

@@ -24,9 +24,8 @@ const int VORPA_EVENT_WM_DESTROY = NextFreeVorpaEventId();
 
 namespace {
 
-// The manager from its Create to the end of its Destroy. The system lets go
-// of its manager before deleting it, and the windows closing then still need
-// it for the close handshake.
+// The manager from its Create to the end of its Destroy, for
+// GetAllegro5WindowManager.
 std::atomic<Allegro5WindowManager*> live_manager{nullptr};
 
 // The manager's messages carry a window or the manager itself.
@@ -130,7 +129,7 @@ void Allegro5WindowManager::ReleaseQueues()
 VorpaGraphicsContext* Allegro5WindowManager::PrivateCreateWindow(std::string objname, int width, int height,
                                                                  int flags)
 {
-    auto* const a5win = new Allegro5GraphicsContext(std::move(objname), width, height, flags);
+    auto* const a5win = new Allegro5GraphicsContext(this, std::move(objname), width, height, flags);
     VORPA_ASSERT(a5win && a5win->Valid());
     return a5win;
 }
