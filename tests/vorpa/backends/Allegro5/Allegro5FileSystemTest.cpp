@@ -226,6 +226,33 @@ TEST(Allegro5FileSystem, ModeBitsFollowAllegrosWithEveryNonDirectoryAFile)
     }
 }
 
+// Asking about an entry that names nothing is the caller's mistake: in a
+// shipped program one line, and an answer that says nothing is there.
+TEST_F(Allegro5FileSystemTest, InformationOfNoEntryIsRefused)
+{
+    ALLEGRO_FS_ENTRY* const missing = al_create_fs_entry(Path("missing").c_str());
+    ASSERT_NE(missing, nullptr);
+    const struct {
+        ALLEGRO_FS_ENTRY* entry;
+        std::string condition;
+    } cases[] = {
+        {nullptr, "entry"},
+        {missing, "entry && al_fs_entry_exists(entry)"},
+    };
+    for (const auto& c : cases) {
+        if (vorpatest::kChecksAreFatal) {
+            VORPA_EXPECT_FATAL(GetFSInfo(c.entry), "Assertion failed : " + vorpatest::RegexEscape(c.condition));
+            continue;
+        }
+        vorpatest::LogCapture log;
+        EXPECT_FALSE(GetFSInfo(c.entry).Exists());
+        EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 1u) << log.Text();
+        EXPECT_NE(log.Text().find("Precondition failed : " + c.condition + " in file "), std::string::npos)
+            << log.Text();
+    }
+    al_destroy_fs_entry(missing);
+}
+
 // ------------------------------------------------------------ folders
 
 TEST_F(Allegro5FileSystemTest, ReadsFoldersFlatOrDescendingWhateverTheNames)

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -372,6 +373,58 @@ TEST_F(Allegro5GraphicsTest, ScaleThenInvertMapsBack)
     scale.ApplyTransformation(x, y, z);
     EXPECT_DOUBLE_EQ(x, 8.0);
     EXPECT_DOUBLE_EQ(y, 6.0);
+}
+
+// ------------------------------------------------------------- misuse
+
+// A caller's mistake with a window, an image or a transform ends the debug
+// program where it is made; a shipped program writes one "Precondition failed"
+// line naming it and does nothing (or gives back the result noted).
+TEST_F(Allegro5GraphicsTest, MisuseIsRefusedWithOnePreconditionLine)
+{
+    Allegro5GraphicsContext headless("headless", 0, 0, 0);
+    Allegro5Image empty("empty");
+    Allegro5TransformBase matrix;
+    const VorpaColor c(1, 2, 3, 255);
+    const struct {
+        std::string condition;
+        std::function<void()> call;
+    } cases[] = {
+        {"display", [&] { headless.AcknowledgeResize(); }},
+        {"backbuffer", [&] { EXPECT_EQ(headless.GetBackBuffer(), nullptr); }},
+        {"dest", [&] { headless.SetDrawingTarget(nullptr); }},
+        {"image->AllegroBitmap()", [&] { headless.SetDrawingTarget(&empty); }},
+        {"img", [&] { EXPECT_EQ(headless.CloneImage(nullptr, "clone"), nullptr); }},
+        {"parent", [&] { EXPECT_EQ(headless.CreateSubImage(nullptr, 0, 0, 1, 1, "sub"), nullptr); }},
+        {"drawing_target", [&] { headless.Clear(c); }},
+        {"r", [&] { headless.DrawShadedRectangle(nullptr, c, c, c, c); }},
+        {"bitmap", [&] { headless.Draw(&empty, 1.0f, 2.0f, 0); }},
+        {"font", [&] { headless.DrawTextString(nullptr, "text", 1.0f, 2.0f, c, HALIGN_LEFT, VALIGN_TOP); }},
+        {"win", [&] { headless.GetTransformer()->ResetTransformStack(nullptr); }},
+        {"win->GetDrawingTarget()", [&] { headless.GetTransformer()->ResetTransformStack(&headless); }},
+        {"ours", [&] { EXPECT_EQ(matrix.ComposeWith(nullptr), &matrix); }},
+        {"bmp", [&] { EXPECT_FALSE(empty.Save("never", "png")); }},
+        {"bmp", [&] { EXPECT_EQ(empty.GetPixel(1, 2).a, VorpaColor().a); }},
+        {"Valid()", [&] { EXPECT_EQ(empty.CreateSubBitmap(0, 0, 1, 1, "sub"), nullptr); }},
+        {"parent_window", [&] { EXPECT_EQ(empty.Clone(nullptr, "clone"), nullptr); }},
+        {"bitmap", [&] { empty.AdoptBitmap(nullptr); }},
+        {"ours", [&] { EXPECT_EQ(GetAllegroBitmap(nullptr), nullptr); }},
+        {"image", [&] { ConvertMaskColorToAlphaZero(nullptr, c); }},
+    };
+    for (const auto& misuse : cases) {
+        const std::string named = vorpatest::RegexEscape(misuse.condition) + " in file ";
+        if (vorpatest::kChecksAreFatal) {
+            VORPA_EXPECT_FATAL(misuse.call(), "Assertion failed : " + named);
+            continue;
+        }
+        LogCapture log;
+        misuse.call();
+        EXPECT_EQ(Count(log.Text(), "Precondition failed : "), 1) << misuse.condition << "\n" << log.Text();
+        EXPECT_EQ(Count(log.Text(), "Precondition failed : " + misuse.condition + " in file "), 1)
+            << misuse.condition << "\n" << log.Text();
+    }
+    EXPECT_FALSE(headless.Valid());
+    EXPECT_FALSE(empty.Valid());
 }
 
 TEST_F(Allegro5GraphicsTest, CopyFromNothingIsRefused)

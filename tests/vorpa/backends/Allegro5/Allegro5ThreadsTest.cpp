@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -219,6 +220,29 @@ TEST(Allegro5ThreadDeathTest, CreatingWithoutAProcessIsRefused)
     EXPECT_FALSE(thread.Create(nullptr, nullptr));
     EXPECT_FALSE(thread.Valid());
     EXPECT_NE(log.Text().find("Precondition failed"), std::string::npos) << log.Text();
+}
+
+// Starting, or asking to stop, a thread that Create never made is the
+// caller's mistake: refused with one line in a shipped program.
+TEST(Allegro5ThreadDeathTest, AThreadNeverCreatedIsNotStartedNorAsked)
+{
+    a5test::StartedAllegro();
+    Allegro5Thread thread("never created");
+    const std::function<void()> misuses[] = {
+        [&] { thread.Start(); },
+        [&] { EXPECT_FALSE(thread.ShouldStop()); },
+    };
+    for (const auto& misuse : misuses) {
+        if (vorpatest::kChecksAreFatal) {
+            VORPA_EXPECT_FATAL(misuse(), "Assertion failed : a5thread in file ");
+            continue;
+        }
+        LogCapture log;
+        misuse();
+        EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 1u) << log.Text();
+        EXPECT_NE(log.Text().find("Precondition failed : a5thread in file "), std::string::npos) << log.Text();
+    }
+    EXPECT_FALSE(thread.Running());
 }
 
 // ------------------------------------------------------ condition variable

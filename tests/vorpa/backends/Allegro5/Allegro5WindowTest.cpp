@@ -267,6 +267,26 @@ TEST_F(Allegro5WindowTest, DisplayEventsOfUnknownKindsAreLoggedAndDropped)
     }
 }
 
+// A window belongs to the manager that made it, whichever manager was made
+// last: its display is registered there, its system is that manager's, and
+// its images ask that manager which window they belong to.
+TEST_F(Allegro5WindowTest, AWindowAndItsImagesBelongToTheManagerThatMadeIt)
+{
+    ProbedManager later(sys, "A5WindowManager");
+    ASSERT_EQ(GetAllegro5WindowManager(), &later);
+    LogCapture log;
+    Allegro5GraphicsContext* window = NewWindow("made first");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(manager->GetAssociatedContext(window->AllegroDisplay()), window);
+    EXPECT_EQ(window->GetSystem(), sys);
+    VorpaImage* image = window->CreateImage(4, 3, MEMORY_IMAGE, "owned");
+    ASSERT_TRUE(image->Valid());
+    EXPECT_EQ(image->ParentContext(), window);
+    EXPECT_EQ(log.Text().find("Failed to retrieve window"), std::string::npos) << log.Text();
+    manager->DestroyWindow(Id(window));
+    EXPECT_EQ(manager->WindowCount(), 0);
+}
+
 // A thread without a current display asks no window for its images.
 TEST_F(Allegro5WindowTest, ImageMadeWithoutACurrentDisplayAsksNoWindow)
 {

@@ -11,10 +11,9 @@
 
 namespace {
 
-// The display of the Allegro 5 system's active window, or null.
-ALLEGRO_DISPLAY* ActiveDisplay()
+// The display of the system's active window, or null.
+ALLEGRO_DISPLAY* ActiveDisplay(Allegro5System* sys)
 {
-    Allegro5System* const sys = Allegro5System::Current();
     VorpaGraphicsContext* const win = sys != nullptr ? sys->GetActiveWindow() : nullptr;
     VORPA_REQUIRE_OR(win, nullptr);
     auto* const a5win = dynamic_cast<Allegro5GraphicsContext*>(win);
@@ -30,15 +29,15 @@ struct AllegroFree {
 
 } // namespace
 
-Allegro5Clipboard::Allegro5Clipboard(std::string objname)
-    : VorpaClipboard("Allegro5Clipboard", std::move(objname))
+Allegro5Clipboard::Allegro5Clipboard(std::string objname, Allegro5System* owner)
+    : VorpaClipboard("Allegro5Clipboard", std::move(objname)), system(owner)
 {
 }
 
 void Allegro5Clipboard::CopyToClipboard(std::string str)
 {
     VorpaClipboard::CopyToClipboard(std::move(str));
-    ALLEGRO_DISPLAY* const display = ActiveDisplay();
+    ALLEGRO_DISPLAY* const display = ActiveDisplay(Allegro5System::Serving(system));
     if (display != nullptr) {
         al_set_clipboard_text(display, clipboard_string.c_str());
     }
@@ -47,7 +46,7 @@ void Allegro5Clipboard::CopyToClipboard(std::string str)
 // Allegro hands back null when the clipboard holds no text.
 std::string Allegro5Clipboard::GetClipboardString()
 {
-    ALLEGRO_DISPLAY* const display = ActiveDisplay();
+    ALLEGRO_DISPLAY* const display = ActiveDisplay(Allegro5System::Serving(system));
     if (display != nullptr) {
         const std::unique_ptr<char, AllegroFree> text(al_get_clipboard_text(display));
         clipboard_string = text != nullptr ? std::string(text.get()) : std::string();

@@ -223,10 +223,7 @@ void Allegro5GraphicsContext::DrawFilledTriangle(float x1, float y1, float x2, f
 void Allegro5GraphicsContext::DrawShadedRectangle(const Rectangle* r, VorpaColor tl, VorpaColor tr, VorpaColor br,
                                                   VorpaColor bl)
 {
-    VORPA_ASSERT(r);
-    if (r == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(r);
     const float lx = F(r->X());
     const float rx = F(r->X() + r->W());
     const float ty = F(r->Y());
@@ -254,8 +251,8 @@ void Allegro5GraphicsContext::DrawShadedQuad(float x1, float y1, VorpaColor c1, 
 void Allegro5GraphicsContext::Draw(VorpaImage* img, float x, float y, int flags)
 {
     ALLEGRO_BITMAP* const bitmap = GetAllegroBitmap(img);
-    VORPA_ASSERT(bitmap);
-    if (bitmap != nullptr && CanDraw()) {
+    VORPA_REQUIRE(bitmap);
+    if (CanDraw()) {
         al_draw_bitmap(bitmap, x, y, flags);
     }
 }
@@ -263,8 +260,8 @@ void Allegro5GraphicsContext::Draw(VorpaImage* img, float x, float y, int flags)
 void Allegro5GraphicsContext::DrawRegion(VorpaImage* img, Rectangle src, float x, float y, int flags)
 {
     ALLEGRO_BITMAP* const bitmap = GetAllegroBitmap(img);
-    VORPA_ASSERT(bitmap);
-    if (bitmap != nullptr && CanDraw()) {
+    VORPA_REQUIRE(bitmap);
+    if (CanDraw()) {
         al_draw_bitmap_region(bitmap, F(src.X()), F(src.Y()), F(src.W()), F(src.H()), x, y, flags);
     }
 }
@@ -273,8 +270,8 @@ void Allegro5GraphicsContext::DrawStretchedRegion(VorpaImage* img, float sx, flo
                                                   float dy, float dw, float dh, int flags)
 {
     ALLEGRO_BITMAP* const bitmap = GetAllegroBitmap(img);
-    VORPA_ASSERT(bitmap);
-    if (bitmap != nullptr && CanDraw()) {
+    VORPA_REQUIRE(bitmap);
+    if (CanDraw()) {
         al_draw_scaled_bitmap(bitmap, sx, sy, sw, sh, dx, dy, dw, dh, flags);
     }
 }
@@ -282,8 +279,8 @@ void Allegro5GraphicsContext::DrawStretchedRegion(VorpaImage* img, float sx, flo
 void Allegro5GraphicsContext::DrawTinted(VorpaImage* img, int x, int y, VorpaColor col)
 {
     ALLEGRO_BITMAP* const bitmap = GetAllegroBitmap(img);
-    VORPA_ASSERT(bitmap);
-    if (bitmap != nullptr && CanDraw()) {
+    VORPA_REQUIRE(bitmap);
+    if (CanDraw()) {
         al_draw_tinted_bitmap(bitmap, GetAllegroColor(col), F(x), F(y), 0);
     }
 }
@@ -312,12 +309,12 @@ void Allegro5GraphicsContext::ConvertColorToAlpha(VorpaImage* img, VorpaColor al
 void Allegro5GraphicsContext::DrawTextString(VorpaFont* font, std::string str, float x, float y, VorpaColor c,
                                              HALIGNMENT halign, VALIGNMENT valign)
 {
-    VORPA_ASSERT(font);
-    VORPA_ASSERT(font && font->Valid());
+    VORPA_REQUIRE(font);
+    VORPA_REQUIRE(font->Valid());
     auto* const a5font = dynamic_cast<Allegro5Font*>(font);
-    VORPA_ASSERT(a5font);
-    VORPA_ASSERT(a5font && a5font->AllegroFont());
-    if (a5font == nullptr || a5font->AllegroFont() == nullptr || !CanDraw()) {
+    VORPA_REQUIRE(a5font);
+    VORPA_REQUIRE(a5font->AllegroFont());
+    if (!CanDraw()) {
         return;
     }
     ALLEGRO_FONT* const native = a5font->AllegroFont();

@@ -7,8 +7,8 @@
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
-Allegro5EventHandler::Allegro5EventHandler(std::string objname, bool delay_emitted_events)
-    : VorpaEventHandler("Allegro5EventHandler", std::move(objname), delay_emitted_events)
+Allegro5EventHandler::Allegro5EventHandler(std::string objname, bool delay_emitted_events, Allegro5System* owner)
+    : VorpaEventHandler("Allegro5EventHandler", std::move(objname), delay_emitted_events), system(owner)
 {
 }
 
@@ -19,10 +19,6 @@ Allegro5EventHandler::~Allegro5EventHandler()
 
 bool Allegro5EventHandler::Create()
 {
-    // Made here when missing, in both configurations: the conversion asks it
-    // for windows.
-    Allegro5System* sys = GetAllegro5System();
-    VORPA_ASSERT(sys);
     Destroy();
     if (MakeNativeParts()) {
         event_thread->Start();
@@ -144,7 +140,7 @@ bool Allegro5EventHandler::HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaT
     if (!AllegroEventHasVorpaMeaning(native.type)) {
         return false;
     }
-    VorpaEvent e = GetVorpaEvent(native);
+    VorpaEvent e = GetVorpaEvent(native, Allegro5System::Serving(system));
     e.source = this;
     // Queuing the event signals the queue's waiters.
     PushEvent(e, thread);
@@ -268,7 +264,12 @@ void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native)
 
 VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
 {
-    return ConvertedEvent(native, Allegro5System::Current());
+    return GetVorpaEvent(native, Allegro5System::Current());
+}
+
+VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native, Allegro5System* system)
+{
+    return ConvertedEvent(native, system);
 }
 
 VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native)

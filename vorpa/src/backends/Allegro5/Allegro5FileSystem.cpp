@@ -5,7 +5,6 @@
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
-#include "Vorpa/VorpaLibrary.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include <allegro5/allegro_physfs.h>
@@ -66,17 +65,10 @@ private:
     FileSystem& files;
 };
 
-// The resource library of the first system says which files are archives;
-// without a system none is.
+// Without a library no file is an archive.
 bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
 {
     return library != nullptr && library->DeduceResourceType(ext) == RT_ARCHIVE;
-}
-
-const ResourceLibrary* FirstSystemsLibrary()
-{
-    VorpaSystem* const sys = Vorpa::VorpaLibrary::System("Any");
-    return sys != nullptr ? sys->GetResourceLibrary() : nullptr;
 }
 
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
@@ -220,15 +212,17 @@ FSMode GetFSModeFromAllegroFileMode(std::uint32_t mode)
     return FSMode(flags);
 }
 
+// A null entry has no name to report as missing: release answers with the
+// root, not there. The other one checks that the entry exists.
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry)
 {
-    VORPA_ASSERT(entry && al_fs_entry_exists(entry));
+    VORPA_REQUIRE_OR(entry, FSInfo(FilePath("/")));
     return GetFSInfo(entry, FilePath(al_get_fs_entry_name(entry)));
 }
 
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
 {
-    VORPA_ASSERT(entry && al_fs_entry_exists(entry));
+    VORPA_REQUIRE_OR(entry && al_fs_entry_exists(entry), FSInfo(path));
     // Sizes are 64-bit here; a negative one would be Allegro's failure.
     const off_t size = al_get_fs_entry_size(entry);
     return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
@@ -249,7 +243,8 @@ void Allegro5FileSystem::EntryDeleter::operator()(ALLEGRO_FS_ENTRY* entry) const
 
 // ------------------------------------------------------------------ life
 
-Allegro5FileSystem::Allegro5FileSystem()
+Allegro5FileSystem::Allegro5FileSystem(const ResourceLibrary* archive_types)
+    : library(archive_types)
 {
     StartPhysFS();
 }
@@ -261,6 +256,15 @@ Allegro5FileSystem::~Allegro5FileSystem()
 }
 
 // ------------------------------------------------------------- mapping
+
+const ResourceLibrary* Allegro5FileSystem::Library() const
+{
+    if (library != nullptr) {
+        return library;
+    }
+    Allegro5System* const sys = Allegro5System::Current();
+    return sys != nullptr ? sys->GetResourceLibrary() : nullptr;
+}
 
 std::optional<std::string> Allegro5FileSystem::EntryName(const FilePath& path) const
 {
@@ -391,16 +395,16 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
                     << folder.Path() << "'" << std::endl;
         return;
     }
-    const ResourceLibrary* const library = FirstSystemsLibrary();
+    const ResourceLibrary* const archives = Library();
     while (const Entry entry{al_read_directory(directory.get())}) {
-        RegisterEntry(folder, entry.get(), library);
+        RegisterEntry(folder, entry.get(), archives);
     }
     // Destroying the folder's entry ends the reading.
 }
 
 // An entry can vanish between the listing and the asking, and an archive
 // can name anything.
-void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library)
+void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives)
 {
     const bool link = archive_mounted && archive_links.count(EntryKey(al_get_fs_entry_name(entry))) != 0;
     const std::optional<FilePath> path = !link && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
@@ -411,7 +415,7 @@ void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, 
     const FSInfo info = GetFSInfo(entry, *path);
     if (info.Mode().IsDir()) {
         RegisterSubFolder(&folder, std::make_shared<Folder>(info));
-    } else if (IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())))) {
+    } else if (IsArchiveExtension(archives, GetFileExt(GetFileName(info.Path())))) {
         RegisterArchiveFile(&folder, std::make_shared<ArchiveFile>(info));
     } else {
         RegisterFile(&folder, std::make_shared<File>(info));
@@ -453,13 +457,13 @@ bool Allegro5FileSystem::LeadsBack(const Folder& folder) const
 bool Allegro5FileSystem::MountArchive(const FilePath& path)
 {
     UnmountArchive();
-    const ResourceLibrary* const library = FirstSystemsLibrary();
-    if (!IsArchiveExtension(library, GetFileExt(path.File()))) {
+    const ResourceLibrary* const archives = Library();
+    if (!IsArchiveExtension(archives, GetFileExt(path.File()))) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
                     << "' : its name is not that of an archive" << std::endl;
         return false;
     }
-    if (!KeepOnlyArchiveReaders(library)) {
+    if (!KeepOnlyArchiveReaders(archives)) {
         return false;
     }
     if (PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {

@@ -29,7 +29,13 @@ VorpaEvent WindowEvent(std::int32_t type, VorpaGraphicsContext* window)
 } // namespace
 
 Allegro5GraphicsContext::Allegro5GraphicsContext(std::string objname, int width, int height, int flags)
-    : VorpaGraphicsContext("Allegro5GraphicsContext", std::move(objname))
+    : Allegro5GraphicsContext(nullptr, std::move(objname), width, height, flags)
+{
+}
+
+Allegro5GraphicsContext::Allegro5GraphicsContext(Allegro5WindowManager* owner, std::string objname, int width,
+                                                 int height, int flags)
+    : VorpaGraphicsContext("Allegro5GraphicsContext", std::move(objname)), made_by(owner)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -45,7 +51,25 @@ Allegro5GraphicsContext::~Allegro5GraphicsContext()
 
 VorpaSystem* Allegro5GraphicsContext::GetSystem()
 {
-    return Allegro5System::Current();
+    return made_by != nullptr ? made_by->System() : Allegro5System::Current();
+}
+
+Allegro5WindowManager* Allegro5GraphicsContext::Manager() const
+{
+    if (made_by != nullptr) {
+        return made_by;
+    }
+    Allegro5System* const sys = Allegro5System::Current();
+    return sys != nullptr ? dynamic_cast<Allegro5WindowManager*>(sys->GetWindowManager()) : nullptr;
+}
+
+// A window lives inside a window manager; one made outside any goes on
+// without the events of its display.
+void Allegro5GraphicsContext::RegisterDisplay()
+{
+    Allegro5WindowManager* const manager = Manager();
+    VORPA_REQUIRE(manager);
+    manager->AddDisplay(this, display);
 }
 
 bool Allegro5GraphicsContext::Create(int width, int height, int flags)
@@ -66,11 +90,7 @@ bool Allegro5GraphicsContext::Create(int width, int height, int flags)
     }
     scrw = al_get_display_width(display);
     scrh = al_get_display_height(display);
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
-    VORPA_ASSERT(manager);
-    if (manager != nullptr) {
-        manager->AddDisplay(this, display);
-    }
+    RegisterDisplay();
     LoadDefaultFont();
     ResetBackBuffer();
 
@@ -105,7 +125,7 @@ void Allegro5GraphicsContext::Destroy()
 void Allegro5GraphicsContext::DestroyDisplay()
 {
     al_set_target_backbuffer(display);
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
+    Allegro5WindowManager* const manager = Manager();
     if (manager != nullptr) {
         manager->SignalClose(this);
     }
@@ -149,10 +169,7 @@ void Allegro5GraphicsContext::LoadDefaultFont()
 
 void Allegro5GraphicsContext::AcknowledgeResize()
 {
-    VORPA_ASSERT(display);
-    if (display == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(display);
     al_acknowledge_resize(display);
     scrw = al_get_display_width(display);
     scrh = al_get_display_height(display);
@@ -259,7 +276,7 @@ void Allegro5GraphicsContext::RestoreLastBlendingState()
 
 VorpaImage* Allegro5GraphicsContext::GetBackBuffer()
 {
-    VORPA_ASSERT(backbuffer);
+    VORPA_REQUIRE_OR(backbuffer, nullptr);
     return backbuffer;
 }
 
@@ -275,13 +292,10 @@ void Allegro5GraphicsContext::ReleaseDrawing()
 
 void Allegro5GraphicsContext::SetDrawingTarget(VorpaImage* dest)
 {
-    VORPA_ASSERT(dest);
+    VORPA_REQUIRE(dest);
     auto* const image = dynamic_cast<Allegro5Image*>(dest);
-    VORPA_ASSERT(image);
-    VORPA_ASSERT(image && image->AllegroBitmap());
-    if (image == nullptr || image->AllegroBitmap() == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(image);
+    VORPA_REQUIRE(image->AllegroBitmap());
     al_set_target_bitmap(image->AllegroBitmap());
     drawing_target = dest;
     allegro5transformer.RebaseTransformStack(this);
@@ -289,7 +303,7 @@ void Allegro5GraphicsContext::SetDrawingTarget(VorpaImage* dest)
 
 VorpaImage* Allegro5GraphicsContext::EmptyImage(std::string iname)
 {
-    auto* const image = new Allegro5Image(std::move(iname));
+    auto* const image = new Allegro5Image(std::move(iname), made_by);
     imageset.insert(image);
     return image;
 }
@@ -311,10 +325,7 @@ VorpaImage* Allegro5GraphicsContext::ReferenceImage(ALLEGRO_BITMAP* bitmap, std:
 // The clone is in the image set already: Clone makes it with EmptyImage.
 VorpaImage* Allegro5GraphicsContext::CloneImage(VorpaImage* img, std::string iname)
 {
-    VORPA_ASSERT(img);
-    if (img == nullptr) {
-        return nullptr;
-    }
+    VORPA_REQUIRE_OR(img, nullptr);
     VorpaImage* const copy = img->Clone(this, std::move(iname));
     auto* const ours = dynamic_cast<Allegro5Image*>(copy);
     if (ours == nullptr) {
@@ -326,8 +337,8 @@ VorpaImage* Allegro5GraphicsContext::CloneImage(VorpaImage* img, std::string ina
 VorpaImage* Allegro5GraphicsContext::CreateSubImage(VorpaImage* parent, int x, int y, int width, int height,
                                                     std::string iname)
 {
-    VORPA_ASSERT(parent);
-    return parent != nullptr ? parent->CreateSubBitmap(x, y, width, height, std::move(iname)) : nullptr;
+    VORPA_REQUIRE_OR(parent, nullptr);
+    return parent->CreateSubBitmap(x, y, width, height, std::move(iname));
 }
 
 VorpaImage* Allegro5GraphicsContext::CreateImage(int width, int height, IMAGE_TYPE type, std::string iname)
@@ -363,6 +374,6 @@ void Allegro5GraphicsContext::Clear(VorpaColor c)
 
 bool Allegro5GraphicsContext::CanDraw() const
 {
-    VORPA_ASSERT(drawing_target);
-    return drawing_target != nullptr;
+    VORPA_REQUIRE_OR(drawing_target, false);
+    return true;
 }

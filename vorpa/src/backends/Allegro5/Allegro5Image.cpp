@@ -6,6 +6,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
 #include <algorithm>
@@ -15,18 +16,6 @@
 #include <utility>
 
 namespace {
-
-// The window whose display is current on this thread. A thread without one
-// (a memory image made before any window) asks nobody.
-VorpaGraphicsContext* CurrentWindow()
-{
-    ALLEGRO_DISPLAY* const display = al_get_current_display();
-    if (display == nullptr) {
-        return nullptr;
-    }
-    Allegro5WindowManager* const manager = GetAllegro5WindowManager();
-    return manager != nullptr ? manager->GetAssociatedContext(display) : nullptr;
-}
 
 // Allegro sizes a bitmap's pixel store in int bytes: a larger one would wrap
 // around to a small store that the pixels then overrun. A format left to
@@ -82,9 +71,22 @@ Allegro5TargetBitmap::~Allegro5TargetBitmap()
     }
 }
 
-Allegro5Image::Allegro5Image(std::string objname)
-    : VorpaImage("Allegro5Image", std::move(objname))
+Allegro5Image::Allegro5Image(std::string objname, Allegro5WindowManager* windows)
+    : VorpaImage("Allegro5Image", std::move(objname)), window_manager(windows)
 {
+}
+
+VorpaGraphicsContext* Allegro5Image::CurrentWindow() const
+{
+    ALLEGRO_DISPLAY* const display = al_get_current_display();
+    if (display == nullptr) {
+        return nullptr;
+    }
+    if (window_manager != nullptr) {
+        return window_manager->GetAssociatedContext(display);
+    }
+    Allegro5System* const sys = Allegro5System::Current();
+    return sys != nullptr ? sys->GetGraphicsContext(display) : nullptr;
 }
 
 Allegro5Image::~Allegro5Image()
@@ -133,10 +135,7 @@ bool Allegro5Image::Load(std::string file, IMAGE_TYPE type)
 
 bool Allegro5Image::Save(std::string filepath, std::string extension)
 {
-    VORPA_ASSERT(bmp);
-    if (bmp == nullptr) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(bmp, false);
     return al_save_bitmap((filepath + "." + extension).c_str(), bmp);
 }
 
@@ -171,10 +170,7 @@ void Allegro5Image::ForgetParent()
 // Only its size and kind are read again: a resize changes the size.
 void Allegro5Image::TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from)
 {
-    VORPA_ASSERT(bitmap);
-    if (bitmap == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(bitmap);
     if (bitmap != bmp) {
         Free();
     }
@@ -202,10 +198,7 @@ void Allegro5Image::ReferenceBitmap(ALLEGRO_BITMAP* bitmap)
 
 VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, std::string iname)
 {
-    VORPA_ASSERT(Valid());
-    if (!Valid()) {
-        return nullptr;
-    }
+    VORPA_REQUIRE_OR(Valid(), nullptr);
     ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
     if (sub_bitmap == nullptr) {
         return nullptr;
@@ -219,8 +212,8 @@ VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, 
 
 VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)
 {
-    VORPA_ASSERT(parent_window);
-    if (parent_window == nullptr || !Valid()) {
+    VORPA_REQUIRE_OR(parent_window, nullptr);
+    if (!Valid()) {
         return nullptr;
     }
     VorpaImage* const copy = parent_window->EmptyImage(std::move(iname));
@@ -239,10 +232,7 @@ VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::strin
 
 VorpaColor Allegro5Image::GetPixel(int x, int y)
 {
-    VORPA_ASSERT(bmp);
-    if (bmp == nullptr) {
-        return VorpaColor();
-    }
+    VORPA_REQUIRE_OR(bmp, VorpaColor());
     unsigned char r = 0;
     unsigned char g = 0;
     unsigned char b = 0;
@@ -255,20 +245,14 @@ VorpaColor Allegro5Image::GetPixel(int x, int y)
 
 void Allegro5Image::SetClippingRectangle(Rectangle r)
 {
-    VORPA_ASSERT(bmp);
-    if (bmp == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(bmp);
     Allegro5TargetBitmap target(bmp);
     al_set_clipping_rectangle(r.X(), r.Y(), r.W(), r.H());
 }
 
 void Allegro5Image::ResetClippingRectangle()
 {
-    VORPA_ASSERT(bmp);
-    if (bmp == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(bmp);
     Allegro5TargetBitmap target(bmp);
     al_reset_clipping_rectangle();
 }
@@ -276,15 +260,13 @@ void Allegro5Image::ResetClippingRectangle()
 ALLEGRO_BITMAP* GetAllegroBitmap(VorpaImage* image)
 {
     auto* const ours = dynamic_cast<Allegro5Image*>(image);
-    VORPA_ASSERT(ours);
-    return ours != nullptr ? ours->AllegroBitmap() : nullptr;
+    VORPA_REQUIRE_OR(ours, nullptr);
+    return ours->AllegroBitmap();
 }
 
 void ConvertMaskColorToAlphaZero(Allegro5Image* image, VorpaColor mask)
 {
-    VORPA_ASSERT(image && image->AllegroBitmap());
-    if (image == nullptr || image->AllegroBitmap() == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(image);
+    VORPA_REQUIRE(image->AllegroBitmap());
     al_convert_mask_to_alpha(image->AllegroBitmap(), al_map_rgba(mask.r, mask.g, mask.b, mask.a));
 }

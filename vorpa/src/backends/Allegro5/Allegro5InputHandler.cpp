@@ -8,8 +8,8 @@
 
 // ----------------------------------------------------------- device queue
 
-Allegro5DeviceQueue::Allegro5DeviceQueue(std::string objname)
-    : Allegro5EventHandler(std::move(objname), false)
+Allegro5DeviceQueue::Allegro5DeviceQueue(std::string objname, Allegro5System* owner)
+    : Allegro5EventHandler(std::move(objname), false, owner)
 {
 }
 
@@ -20,13 +20,14 @@ void Allegro5DeviceQueue::RespondToEvent(VorpaEvent e, VorpaThread* thread)
 
 // ---------------------------------------------------------------- handler
 
-Allegro5InputHandler::Allegro5InputHandler(std::string objname)
+Allegro5InputHandler::Allegro5InputHandler(std::string objname, Allegro5System* owner)
     : VorpaInputHandler("Allegro5InputHandler", std::move(objname))
+    , system(owner)
     , input_thread("A5 Input Thread")
-    , keyboard_event_handler("A5 KeyboardEventHandler")
-    , joystick_event_handler("A5 JoystickEventHandler")
-    , mouse_event_handler("A5 MouseEventHandler")
-    , touch_event_handler("A5 TouchEventHandler")
+    , keyboard_event_handler("A5 KeyboardEventHandler", owner)
+    , joystick_event_handler("A5 JoystickEventHandler", owner)
+    , mouse_event_handler("A5 MouseEventHandler", owner)
+    , touch_event_handler("A5 TouchEventHandler", owner)
 {
     // A queue that fails logs it and only leaves its device without events.
     keyboard_event_handler.Create();
@@ -232,7 +233,7 @@ bool Allegro5InputHandler::RouteNativeEvent(const ALLEGRO_EVENT& native, VorpaTh
         return true;
     }
     VorpaEvent e = GetVorpaInputEvent(native);
-    Allegro5System* sys = Allegro5System::Current();
+    Allegro5System* const sys = Allegro5System::Serving(system);
     e.window = sys ? sys->GetActiveWindow() : nullptr;
     e.source = this;
     VorpaInfo() << "Input Event #" << e.type << " received." << std::endl;

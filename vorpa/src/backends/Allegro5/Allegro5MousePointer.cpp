@@ -72,14 +72,22 @@ void Allegro5MousePointer::Free()
 
 // ------------------------------------------------------------------ manager
 
-Allegro5MousePointerManager::Allegro5MousePointerManager(VorpaGraphicsContext* window)
-    : MousePointerManager(window), a5win(dynamic_cast<Allegro5GraphicsContext*>(window))
+namespace {
+
+// A manager is made for a window on Allegro 5 that has its display.
+ALLEGRO_DISPLAY* DisplayOf(Allegro5GraphicsContext* a5win)
 {
-    VORPA_ASSERT(a5win);
-    if (a5win != nullptr) {
-        a5display = a5win->AllegroDisplay();
-    }
-    VORPA_ASSERT(a5display);
+    VORPA_REQUIRE_OR(a5win, nullptr);
+    VORPA_REQUIRE_OR(a5win->AllegroDisplay(), nullptr);
+    return a5win->AllegroDisplay();
+}
+
+} // namespace
+
+// Without a display it still takes its normal pointer, which it then cannot show.
+Allegro5MousePointerManager::Allegro5MousePointerManager(VorpaGraphicsContext* window)
+    : MousePointerManager(window), a5win(dynamic_cast<Allegro5GraphicsContext*>(window)), a5display(DisplayOf(a5win))
+{
     AcquireMousePointer(this, POINTER_NORMAL, true);
 }
 

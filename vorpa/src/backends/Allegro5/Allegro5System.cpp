@@ -197,12 +197,12 @@ bool Allegro5System::PrivateInstallTouch()
 
 VorpaInputHandler* Allegro5System::PrivateCreateInputHandler(std::string objname)
 {
-    return new Allegro5InputHandler(std::move(objname));
+    return new Allegro5InputHandler(std::move(objname), this);
 }
 
 VorpaEventHandler* Allegro5System::PrivateCreateEventHandler(std::string objname, bool delay_emitted_events)
 {
-    auto queue = std::make_unique<Allegro5EventHandler>(std::move(objname), delay_emitted_events);
+    auto queue = std::make_unique<Allegro5EventHandler>(std::move(objname), delay_emitted_events, this);
     return queue->Create() ? queue.release() : nullptr;
 }
 
@@ -239,7 +239,7 @@ VorpaMutex* Allegro5System::PrivateCreateMutex(std::string objname, bool recursi
 
 VorpaClipboard* Allegro5System::PrivateCreateClipboard(std::string objname)
 {
-    return new Allegro5Clipboard(std::move(objname));
+    return new Allegro5Clipboard(std::move(objname), this);
 }
 
 VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
@@ -248,9 +248,10 @@ VorpaWindowManager* Allegro5System::PrivateCreateWindowManager()
     return manager->Valid() ? manager.release() : nullptr; // it logged why
 }
 
+// The system deletes its file system before its resource library.
 FileSystem* Allegro5System::PrivateCreateFileSystem()
 {
-    return new Allegro5FileSystem();
+    return new Allegro5FileSystem(GetResourceLibrary());
 }
 
 ResourceLibrary* Allegro5System::PrivateCreateResourceLibrary()

@@ -129,10 +129,7 @@ void Allegro5Thread::DiscardIfNeverStarted()
 
 void Allegro5Thread::Start()
 {
-    VORPA_ASSERT(a5thread);
-    if (!a5thread) {
-        return;
-    }
+    VORPA_REQUIRE(a5thread);
     if (Running()) {
         VorpaWarn() << "Allegro5Thread::Start() : Already running!" << std::endl;
         return;
@@ -233,8 +230,8 @@ void* Allegro5Thread::FinishThread()
 
 bool Allegro5Thread::ShouldStop()
 {
-    VORPA_ASSERT(a5thread);
-    return a5thread && al_get_thread_should_stop(a5thread);
+    VORPA_REQUIRE_OR(a5thread, false);
+    return al_get_thread_should_stop(a5thread);
 }
 
 // ---------------------------------------------------- condition variable

@@ -16,10 +16,7 @@ Allegro5Timer::~Allegro5Timer()
 
 bool Allegro5Timer::Create(double seconds_per_tick)
 {
-    VORPA_ASSERT(seconds_per_tick > 0.0);
-    if (!(seconds_per_tick > 0.0)) {
-        return false;
-    }
+    VORPA_REQUIRE_OR(seconds_per_tick > 0.0, false);
     Destroy();
     VorpaInfo() << StringPrintF("Allegro5Timer::Create this=%p", static_cast<void*>(this)) << std::endl;
     if (MakeNativeParts(seconds_per_tick)) {

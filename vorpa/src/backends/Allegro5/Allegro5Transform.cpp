@@ -71,10 +71,8 @@ TransformBase* Allegro5TransformBase::Copy(Allegro5TransformBase* other)
 TransformBase* Allegro5TransformBase::ComposeWith(TransformBase* other)
 {
     Allegro5TransformBase* const ours = Ours(other);
-    VORPA_ASSERT(ours);
-    if (ours != nullptr) {
-        al_compose_transform(&t, &ours->t);
-    }
+    VORPA_REQUIRE_OR(ours, this);
+    al_compose_transform(&t, &ours->t);
     return this;
 }
 
@@ -136,19 +134,15 @@ TransformBase* Allegro5Transformer::CreateProjectionTransform()
 void Allegro5Transformer::SetViewTransform(TransformBase* transform)
 {
     Allegro5TransformBase* const ours = Ours(transform);
-    VORPA_ASSERT(ours);
-    if (ours != nullptr) {
-        al_use_transform(&ours->AllegroTransform());
-    }
+    VORPA_REQUIRE(ours);
+    al_use_transform(&ours->AllegroTransform());
 }
 
 void Allegro5Transformer::SetProjectionTransform(TransformBase* transform)
 {
     Allegro5TransformBase* const ours = Ours(transform);
-    VORPA_ASSERT(ours);
-    if (ours != nullptr) {
-        al_use_projection_transform(&ours->AllegroTransform());
-    }
+    VORPA_REQUIRE(ours);
+    al_use_projection_transform(&ours->AllegroTransform());
 }
 
 void Allegro5Transformer::ClearStacks()
@@ -159,11 +153,8 @@ void Allegro5Transformer::ClearStacks()
 
 void Allegro5Transformer::ResetTransformStack(VorpaGraphicsContext* win)
 {
-    VORPA_ASSERT(win);
-    VORPA_ASSERT(win && win->GetDrawingTarget());
-    if (win == nullptr || win->GetDrawingTarget() == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(win);
+    VORPA_REQUIRE(win->GetDrawingTarget());
     ClearStacks();
     const VorpaImage* target = win->GetDrawingTarget();
     ALLEGRO_TRANSFORM projection;
@@ -179,10 +170,7 @@ void Allegro5Transformer::RebaseTransformStack(VorpaGraphicsContext*)
     ClearStacks();
     const ALLEGRO_TRANSFORM* view = al_get_current_transform();
     const ALLEGRO_TRANSFORM* projection = al_get_current_projection_transform();
-    VORPA_ASSERT(view && projection);
-    if (view == nullptr || projection == nullptr) {
-        return;
-    }
+    VORPA_REQUIRE(view && projection);
     PushViewTransform(Transform(new Allegro5TransformBase(*view)));
     PushProjectionTransform(Transform(new Allegro5TransformBase(*projection)));
 }

@@ -24,9 +24,8 @@ const int VORPA_EVENT_WM_DESTROY = NextFreeVorpaEventId();
 
 namespace {
 
-// The manager from its Create to the end of its Destroy. The system lets go
-// of its manager before deleting it, and the windows closing then still need
-// it for the close handshake.
+// The manager from its Create to the end of its Destroy, for
+// GetAllegro5WindowManager.
 std::atomic<Allegro5WindowManager*> live_manager{nullptr};
 
 // The manager's messages carry a window or the manager itself.
@@ -130,7 +129,7 @@ void Allegro5WindowManager::ReleaseQueues()
 VorpaGraphicsContext* Allegro5WindowManager::PrivateCreateWindow(std::string objname, int width, int height,
                                                                  int flags)
 {
-    auto* const a5win = new Allegro5GraphicsContext(std::move(objname), width, height, flags);
+    auto* const a5win = new Allegro5GraphicsContext(this, std::move(objname), width, height, flags);
     VORPA_ASSERT(a5win && a5win->Valid());
     return a5win;
 }
@@ -146,7 +145,7 @@ void Allegro5WindowManager::PrivateWindowFiled(VorpaGraphicsContext* window)
 // An id that names no window is no request to file one.
 int Allegro5WindowManager::PrivateGiveWindowFocus(int window_eid)
 {
-    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_REQUIRE_OR(manager_mutex && manager_mutex->Valid(), -1);
     VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const WINDOW_MAP::const_iterator it = window_map.find(window_eid);
     auto* const a5win = it != window_map.end() ? dynamic_cast<Allegro5GraphicsContext*>(it->second) : nullptr;
@@ -166,7 +165,7 @@ void Allegro5WindowManager::AddDisplay(VorpaGraphicsContext* window, ALLEGRO_DIS
     if (display == nullptr) {
         throw VorpaException("Allegro5WindowManager::AddDisplay - display is null!");
     }
-    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_REQUIRE(manager_mutex && manager_mutex->Valid());
     {
         VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
         display_context_map[display] = window;
@@ -186,7 +185,7 @@ void Allegro5WindowManager::RemoveDisplay(ALLEGRO_DISPLAY* display)
     if (display == nullptr) {
         return;
     }
-    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_REQUIRE(manager_mutex && manager_mutex->Valid());
     VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const bool removed = display_context_map.erase(display) != 0;
     hold.Unlock();
@@ -210,7 +209,7 @@ void Allegro5WindowManager::SignalClose(Allegro5GraphicsContext* window)
 
 VorpaGraphicsContext* Allegro5WindowManager::GetAssociatedContext(ALLEGRO_DISPLAY* display)
 {
-    VORPA_ASSERT(manager_mutex && manager_mutex->Valid());
+    VORPA_REQUIRE_OR(manager_mutex && manager_mutex->Valid(), nullptr);
     VorpaMutexLock hold(our_thread, manager_mutex, VORPA__FUNC);
     const auto it = display_context_map.find(display);
     VorpaGraphicsContext* const window = it != display_context_map.end() ? it->second : nullptr;

@@ -16,13 +16,16 @@
 
 enum EVENT_THREAD_MESSAGES { CLOSE_EVENT_THREAD = 0 };
 
+class Allegro5System;
+
 class Allegro5EventHandler : public VorpaEventHandler {
 public:
-    Allegro5EventHandler(std::string objname, bool delay_emitted_events);
+    // Events take their windows from the system given, or, without one, from
+    // the system running when they come (Allegro5System::Serving).
+    Allegro5EventHandler(std::string objname, bool delay_emitted_events, Allegro5System* owner = nullptr);
     ~Allegro5EventHandler() override;
 
-    // Needs the driver "Allegro5" (created here when missing). On failure
-    // logs one error line and leaves the queue as constructed.
+    // On failure logs one error line and leaves the queue as constructed.
     bool Create() override;
     // Closes the event thread by message and waits for it; never call it on
     // the event thread itself.
@@ -47,6 +50,7 @@ private:
     // True once the close message has come.
     bool HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread);
 
+    Allegro5System* const system;
     ALLEGRO_EVENT_QUEUE* event_queue = nullptr;
     ALLEGRO_EVENT_SOURCE main_source{};
     std::unique_ptr<Allegro5Thread> event_thread;
@@ -65,6 +69,8 @@ void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native);
 // filled, the window taken from the running Allegro 5 system (through its
 // active-window entry, safe against its shutdown). The source stays null.
 VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native);
+// The same with the windows of the system given; none without one.
+VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native, Allegro5System* system);
 // The same conversion without any window: window and source stay null.
 VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native);
 

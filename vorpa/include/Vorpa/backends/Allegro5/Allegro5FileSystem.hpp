@@ -1,10 +1,10 @@
 #ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
 
-// The file system on Allegro 5's file-system entries. A file that the
-// resource library of the first system names an archive becomes an archive
-// entry; reading it mounts it with PhysicsFS and reads its contents through
-// Allegro's PhysicsFS addon. Only PhysicsFS's readers of the types that
+// The file system on Allegro 5's file-system entries. A file that its
+// resource library names an archive becomes an archive entry; reading it
+// mounts it with PhysicsFS and reads its contents through Allegro's
+// PhysicsFS addon. Only PhysicsFS's readers of the types that
 // library lists see an archive. One archive is mounted at a time, so an
 // archive inside an archive is left unread.
 //
@@ -45,7 +45,11 @@ protected:
     void ReadDirectoryContents(Folder* folder, bool descend) override;
 
 public:
-    Allegro5FileSystem();
+    // The resource library says which files are archives, and must outlive
+    // the file system; the system hands over its own. Without one the file
+    // system asks the running system for its library at every read
+    // (Allegro5System::Current); without a system no file is an archive.
+    explicit Allegro5FileSystem(const ResourceLibrary* archive_types = nullptr);
     // Unmounts before PhysicsFS may stop.
     ~Allegro5FileSystem() override;
 
@@ -77,6 +81,8 @@ private:
     };
     using Entry = std::unique_ptr<ALLEGRO_FS_ENTRY, EntryDeleter>;
 
+    // The library given, or the running system's; null without either.
+    const ResourceLibrary* Library() const;
     // Null when the path names nothing Allegro can reach now.
     Entry CreateEntry(const FilePath& path) const;
     // The name Allegro knows the entry at the path by; none for a path
@@ -88,12 +94,13 @@ private:
 
     void ReadArchive(ArchiveFile& archive, bool descend);
     void ReadEntries(Folder& folder, const char* kind);
-    void RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* library);
+    void RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives);
     void ReadBelow(Folder& folder);
     // Whether the folder on the disk is one of the folders it lies in, as
     // a link to a folder above makes it.
     bool LeadsBack(const Folder& folder) const;
 
+    const ResourceLibrary* const library;
     // The mounted archive's links, by their names inside it: nothing is
     // asked about them.
     std::set<std::string> archive_links;

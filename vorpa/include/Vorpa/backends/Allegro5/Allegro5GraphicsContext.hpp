@@ -12,8 +12,8 @@
 // target: the window is created, drawn and destroyed on one thread.
 //
 // Destroy frees the back-buffer image with the display: a destroyed window
-// has no drawing target, and drawing to it is refused (a failed assertion in
-// the debug configuration, nothing drawn in release).
+// has no drawing target, and drawing to it is refused (a failed
+// precondition: the debug program ends, release draws nothing).
 //
 // VORPA_DIRECT3D has no meaning on this platform: it is refused with an error
 // line and the window is made without it.
@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class Allegro5WindowManager;
 
 struct BLENDER {
     std::int32_t blender_op;
@@ -44,6 +46,11 @@ public:
     using VorpaGraphicsContext::DrawStretchedRegion;
 
     // A negative size counts as 0; with both sizes above 0 it is created.
+    // The window manager that makes the window hands itself over: the
+    // window registers its display there, and its system is the manager's.
+    Allegro5GraphicsContext(Allegro5WindowManager* owner, std::string objname, int width, int height, int flags);
+    // A window made without a manager asks the running system for its
+    // manager and its system whenever it needs them (Allegro5System::Current).
     Allegro5GraphicsContext(std::string objname, int width, int height, int flags);
     ~Allegro5GraphicsContext() override;
 
@@ -139,11 +146,15 @@ public:
     BLENDER CurrentBlender() const { return {blender_op, blender_src, blender_dest}; }
 
 private:
-    // False, after a failed assertion, while there is nothing to draw to.
+    // False, after a failed precondition, while there is nothing to draw to.
     bool CanDraw() const;
     void ApplyBlender(BLENDER blender);
+    // The manager that made the window, or the running system's.
+    Allegro5WindowManager* Manager() const;
+    void RegisterDisplay();
     void DestroyDisplay();
 
+    Allegro5WindowManager* const made_by;
     ALLEGRO_DISPLAY* display = nullptr;
     Allegro5Image realbackbuffer{"A5GC::realbackbuffer"};
     std::int32_t blender_op = ALLEGRO_ADD;

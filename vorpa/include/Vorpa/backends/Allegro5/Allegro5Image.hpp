@@ -21,9 +21,15 @@
 
 #include <string>
 
+class Allegro5WindowManager;
+
 class Allegro5Image : public VorpaImage {
 public:
-    explicit Allegro5Image(std::string objname);
+    // The window manager tells which window's display is current when the
+    // image gets its pixels, and so which window owns it; a window hands
+    // over its own, which outlives the window's images. Without one the
+    // running system's is asked then (Allegro5System::Current).
+    explicit Allegro5Image(std::string objname, Allegro5WindowManager* windows = nullptr);
     ~Allegro5Image() override;
 
     // Null for an image without pixels.
@@ -56,7 +62,11 @@ protected:
 private:
     void TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from);
     void ForgetParent();
+    // The window whose display is current on this thread. A thread without
+    // one (a memory image made before any window) asks nobody.
+    VorpaGraphicsContext* CurrentWindow() const;
 
+    Allegro5WindowManager* const window_manager;
     ALLEGRO_BITMAP* bmp = nullptr;
 };
 

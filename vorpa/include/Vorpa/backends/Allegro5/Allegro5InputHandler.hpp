@@ -25,14 +25,16 @@ enum A5INPUT_THREAD_MESSAGE { A5INPUT_THREAD_SHOULD_STOP = -1 };
 // movement for as long as the program runs.
 class Allegro5DeviceQueue : public Allegro5EventHandler {
 public:
-    explicit Allegro5DeviceQueue(std::string objname);
+    explicit Allegro5DeviceQueue(std::string objname, Allegro5System* owner = nullptr);
 
     void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
 };
 
 class Allegro5InputHandler : public VorpaInputHandler {
 public:
-    explicit Allegro5InputHandler(std::string objname);
+    // Its events take the active window of the system given, or, without
+    // one, of the system running when they come (Allegro5System::Serving).
+    explicit Allegro5InputHandler(std::string objname, Allegro5System* owner = nullptr);
     ~Allegro5InputHandler() override;
 
     // Also stores the number in num_joysticks.
@@ -78,6 +80,7 @@ private:
     // The device queue of an event's kind, or null.
     Allegro5DeviceQueue* DeviceQueueOf(const VorpaEvent& e);
 
+    Allegro5System* const system;
     ALLEGRO_EVENT_SOURCE input_extra_event_source{};
     ALLEGRO_EVENT_QUEUE* input_queue = nullptr;
     Allegro5Thread input_thread;

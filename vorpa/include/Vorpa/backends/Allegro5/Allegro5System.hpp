@@ -12,6 +12,14 @@
 // Allegro's uninstall, at Shutdown or at exit, destroys every native queue
 // and timer still alive: the backend's queues, timers and threads that the
 // system does not own must be gone before it.
+//
+// How the backend reaches its system: what the system makes is handed what
+// it needs by the factory that makes it (a queue, the input handler and its
+// device queues, the clipboard get the system; the window manager too, and
+// passes itself on to its windows and their images; the file system gets the
+// resource library). Objects a program or a test makes itself, and the
+// conversion functions that belong to no object, ask Current: the backend's
+// one lookup. A program starts from GetAllegro5System.
 
 #include "Vorpa/System.hpp"
 
@@ -34,9 +42,13 @@ public:
     // window manager to ask.
     VorpaGraphicsContext* GetGraphicsContext(ALLEGRO_DISPLAY* display);
 
-    // The system that exists now, or null; never creates one. Safe on the
-    // backend's threads, which must not create the system.
+    // The system that exists now, or null; never creates one. The backend's
+    // one lookup (see above), for the backend only: safe on its threads,
+    // which must not create the system.
     static Allegro5System* Current();
+    // The system an object serves: the one handed to it, or else Current,
+    // asked at every use, since such an object may outlive a system.
+    static Allegro5System* Serving(Allegro5System* handed) { return handed != nullptr ? handed : Current(); }
 
     static VorpaSystem* CreateAllegro5System();
     static int RegisterSystem();
@@ -73,7 +85,8 @@ private:
 // The system of the driver "Allegro5", created on the first request; null
 // when that driver's system is of another kind. Asked of the library every
 // time, never kept: a system that was destroyed is not handed out again,
-// and after the library shut down a new one is made.
+// and after the library shut down a new one is made. A program's way in;
+// the backend never creates its system.
 Allegro5System* GetAllegro5System();
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5SYSTEM_HPP

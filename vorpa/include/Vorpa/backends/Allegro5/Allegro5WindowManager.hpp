@@ -43,6 +43,8 @@ public:
     void Destroy();
     // Null, with a warning, for a display not known here.
     VorpaGraphicsContext* GetAssociatedContext(ALLEGRO_DISPLAY* display);
+    // The system it was made for, which its windows belong to.
+    VorpaSystem* System() const { return parent_system; }
 
 protected:
     VorpaGraphicsContext* PrivateCreateWindow(std::string objname, int width, int height, int flags) override;
@@ -77,8 +79,9 @@ private:
 
 void* A5WindowManagerProcess(VorpaThread* thread, void* data);
 
-// The window manager of the system "Allegro5"; null when it has none yet or
-// one of another kind.
+// The window manager that lives now; null when there is none. For programs
+// and tests: the manager hands itself to the windows it makes, and they to
+// their images.
 Allegro5WindowManager* GetAllegro5WindowManager();
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5WINDOWMANAGER_HPP
