@@ -1,4 +1,4 @@
-// Native threads, queues and timers the platform refuses: each is logged and
+// Native threads, queues, timers and displays the platform refuses: each is logged and
 // reported to the caller, which releases what it made. Compiled with
 // NativeFaults.cpp, without a display.
 
@@ -173,6 +173,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "Allegro5WindowManager::Allegro5WindowManager - failed to create the window manager thread."},
         Refusal{Native::EventQueue, 0, "Allegro5WindowManager::Create - Failed to create allegro event queue."},
         Refusal{Native::EventQueue, 1, "Allegro5WindowManager::Create - Failed to create allegro event queue."}));
+
+// A refused display, or a size no display can have, gives no window; the
+// manager goes on and files none.
+class DisplayRefusedTest : public NativeFailureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DisplayRefusedTest, TheManagerGivesNoWindow)
+{
+    Allegro5WindowManager manager(sys, "A5WindowManager");
+    ASSERT_TRUE(manager.Valid());
+    const int size = GetParam();
+    {
+        FailNative refuse(Native::Display);
+        EXPECT_EQ(manager.CreateWindow("refused", size, size, 0), nullptr);
+    }
+    EXPECT_EQ(manager.WindowCount(), 0);
+    EXPECT_EQ(manager.GetActiveWindow(), nullptr);
+    const std::string line = "Allegro5WindowManager::CreateWindow - no display for the window 'refused' of " +
+                             std::to_string(size) + " x " + std::to_string(size) + ".";
+    EXPECT_TRUE(Logged(log, line.c_str())) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Allegro5, DisplayRefusedTest, ::testing::Values(320, 0));
 
 // ------------------------------------------------------ the input handler
 

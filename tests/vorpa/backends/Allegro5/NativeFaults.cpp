@@ -15,7 +15,7 @@ struct Plan {
     int failed = 0;
 };
 
-thread_local Plan plans[3];
+thread_local Plan plans[4];
 
 Plan& PlanOf(a5faults::Native what)
 {
@@ -114,6 +114,13 @@ ALLEGRO_TIMER* al_create_timer(double speed_secs)
     using Create = ALLEGRO_TIMER* (*)(double);
     static const Create real = Real<Create>("al_create_timer");
     return Fails(a5faults::Native::Timer) ? nullptr : real(speed_secs);
+}
+
+ALLEGRO_DISPLAY* al_create_display(int w, int h)
+{
+    using Create = ALLEGRO_DISPLAY* (*)(int, int);
+    static const Create real = Real<Create>("al_create_display");
+    return Fails(a5faults::Native::Display) ? nullptr : real(w, h);
 }
 
 } // extern "C"

@@ -3,7 +3,7 @@
 
 // Native creations that fail on request. A program that compiles
 // NativeFaults.cpp in defines Allegro's al_create_thread,
-// al_create_event_queue and al_create_timer itself: its definitions take the
+// al_create_event_queue, al_create_timer and al_create_display itself: its definitions take the
 // place of Allegro's for the whole program, pass each call on to Allegro, and
 // return null instead while the calling thread holds a FailNative for that
 // kind. The queues are also counted, so a test can see that what was made was
@@ -11,7 +11,7 @@
 
 namespace a5faults {
 
-enum class Native { Thread, EventQueue, Timer };
+enum class Native { Thread, EventQueue, Timer, Display };
 
 // The calling thread's calls of that kind fail, after `succeeding` of them
 // have passed, for as long as this object lives.

@@ -129,9 +129,13 @@ void Allegro5WindowManager::ReleaseQueues()
 VorpaGraphicsContext* Allegro5WindowManager::PrivateCreateWindow(std::string objname, int width, int height,
                                                                  int flags)
 {
-    auto* const a5win = new Allegro5GraphicsContext(this, std::move(objname), width, height, flags);
-    VORPA_ASSERT(a5win && a5win->Valid());
-    return a5win;
+    auto a5win = std::make_unique<Allegro5GraphicsContext>(this, objname, width, height, flags);
+    if (!a5win->Valid()) {
+        VorpaError() << "Allegro5WindowManager::CreateWindow - no display for the window '" << objname << "' of "
+                     << width << " x " << height << "." << std::endl;
+        return nullptr;
+    }
+    return a5win.release();
 }
 
 void Allegro5WindowManager::PrivateWindowFiled(VorpaGraphicsContext* window)

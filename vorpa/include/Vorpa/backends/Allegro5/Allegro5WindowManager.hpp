@@ -47,6 +47,8 @@ public:
     VorpaSystem* System() const { return parent_system; }
 
 protected:
+    // Null, with an error line, when no display can be made: a display is a
+    // platform resource, and its refusal is no misuse.
     VorpaGraphicsContext* PrivateCreateWindow(std::string objname, int width, int height, int flags) override;
     // Gives the window's native window the keyboard focus; always -1.
     int PrivateGiveWindowFocus(int window_eid) override;
