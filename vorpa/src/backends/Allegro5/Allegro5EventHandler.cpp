@@ -36,17 +36,12 @@ bool Allegro5EventHandler::Create()
 // The first failure stops the sequence.
 bool Allegro5EventHandler::MakeNativeParts()
 {
-    al_init_user_event_source(&main_source);
-    main_source_ready = true;
-    event_queue = al_create_event_queue();
-    if (event_queue) {
-        al_register_event_source(event_queue, &main_source);
-    }
+    const bool channel_open = main_channel.Open();
     owned_mutex = std::make_unique<CXX11Mutex>("A5EH::mutex", true);
     event_thread = std::make_unique<Allegro5Thread>("A5EH::event_thread");
     SetOurThread(event_thread.get());
     owned_cond_var = std::make_unique<Allegro5ConditionVar>("A5EH::cond_var");
-    if (!event_queue || !owned_mutex->Create(false, false)) {
+    if (!channel_open || !owned_mutex->Create(false, false)) {
         return false;
     }
     mutex = owned_mutex.get();
@@ -54,14 +49,14 @@ bool Allegro5EventHandler::MakeNativeParts()
         return false;
     }
     cond_var = owned_cond_var.get();
-    event_thread->SetStopMessage(&main_source, CLOSE_EVENT_THREAD);
+    event_thread->SetStopMessage(&main_channel, CLOSE_EVENT_THREAD);
     return event_thread->Create(Allegro5EventThreadProcess, this);
 }
 
 void Allegro5EventHandler::LogCreateFailure()
 {
     const char* reason = "Failed to create Allegro5EventThreadProcess thread.";
-    if (!event_queue) {
+    if (!main_channel.IsOpen()) {
         reason = "Failed to create event_queue.";
     } else if (!owned_mutex->Valid()) {
         reason = "Failed to create valid mutex.";
@@ -94,7 +89,7 @@ void Allegro5EventHandler::CloseEventThread()
                            "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
                            thread)
                     << std::endl;
-        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
+        main_channel.Send(CLOSE_EVENT_THREAD);
         event_thread->FinishThread();
     }
     event_thread.reset();
@@ -103,15 +98,7 @@ void Allegro5EventHandler::CloseEventThread()
 
 void Allegro5EventHandler::ReleaseNativeParts()
 {
-    if (event_queue) {
-        al_unregister_event_source(event_queue, &main_source);
-        al_destroy_event_queue(event_queue);
-        event_queue = nullptr;
-    }
-    if (main_source_ready) {
-        al_destroy_user_event_source(&main_source);
-        main_source_ready = false;
-    }
+    main_channel.Close();
     mutex = nullptr;
     owned_mutex.reset();
     cond_var = nullptr;
@@ -120,14 +107,14 @@ void Allegro5EventHandler::ReleaseNativeParts()
 
 bool Allegro5EventHandler::Valid()
 {
-    return event_queue && mutex && mutex->Valid() && cond_var && cond_var->Valid() && event_thread &&
+    return main_channel.IsOpen() && mutex && mutex->Valid() && cond_var && cond_var->Valid() && event_thread &&
            event_thread->Valid();
 }
 
 bool Allegro5EventHandler::HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread)
 {
     if (native.type == VORPA_EVENT_USER_START) {
-        if (native.user.source != &main_source) {
+        if (!main_channel.IsMessage(native)) {
             return false; // another source's message: not ours to read
         }
         if (native.user.data1 == CLOSE_EVENT_THREAD) {
@@ -170,8 +157,7 @@ void* Allegro5EventThreadProcess(VorpaThread* thread, void* data)
             VorpaInfo() << "Allegro5EventThreadProcess : ShouldStop = TRUE" << std::endl;
             stop_noted = true;
         }
-        ALLEGRO_EVENT native;
-        al_wait_for_event(a5_event_handler->event_queue, &native);
+        const ALLEGRO_EVENT native = a5_event_handler->main_channel.WaitForEvent();
         closed = a5_event_handler->HandleNativeEvent(native, thread);
     }
     VorpaInfo() << StringPrintF("Allegro5EventThreadProcess process stopping on VorpaThread %p",

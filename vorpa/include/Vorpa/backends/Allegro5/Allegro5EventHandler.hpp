@@ -2,11 +2,13 @@
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
 
 // The backend's event queue. Besides the core queue's sources it owns an
-// Allegro 5 queue for native sources; its event thread, the only reader of
-// that queue, converts each native event and pushes it into the core queue.
-// The thread ends on the close message sent on main_source.
+// Allegro 5 queue for native sources, that of its main channel; its event
+// thread, the only reader of that queue, converts each native event and
+// pushes it into the core queue. The thread ends on the close message sent
+// on the main channel.
 
 #include "Vorpa/EventQueue.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <allegro5/allegro.h>
@@ -30,7 +32,7 @@ public:
     bool Valid() override;
 
     // For registering native sources.
-    ALLEGRO_EVENT_QUEUE* AllegroQueue() const { return event_queue; }
+    ALLEGRO_EVENT_QUEUE* AllegroQueue() const { return main_channel.Queue(); }
 
 protected:
     // Its Join sends the close message.
@@ -47,11 +49,9 @@ private:
     // True once the close message has come.
     bool HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread);
 
-    ALLEGRO_EVENT_QUEUE* event_queue = nullptr;
-    ALLEGRO_EVENT_SOURCE main_source{};
+    Allegro5MessageChannel main_channel;
     std::unique_ptr<Allegro5Thread> event_thread;
 
-    bool main_source_ready = false;
     std::unique_ptr<VorpaMutex> owned_mutex;
     std::unique_ptr<Allegro5ConditionVar> owned_cond_var;
 };
