@@ -7,6 +7,7 @@
 #include "VorpaTest.hpp"
 
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include <algorithm>

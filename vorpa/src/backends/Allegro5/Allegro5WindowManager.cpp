@@ -4,7 +4,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/StringWork.hpp"
-#include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5GraphicsContext.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"

@@ -3,8 +3,8 @@
 
 // The backend's event queue. Besides the core queue's sources it owns an
 // Allegro 5 queue for native sources, that of its main channel; its event
-// thread, the only reader of that queue, converts each native event and
-// pushes it into the core queue. The thread ends on the close message sent
+// thread, the only reader of that queue, converts each native event
+// (Allegro5EventConversion.hpp) and pushes it into the core queue. The thread ends on the close message sent
 // on the main channel.
 
 #include "Vorpa/EventQueue.hpp"
@@ -57,15 +57,5 @@ private:
 };
 
 void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
-
-// The display part of an event: position, size and orientation.
-void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native);
-// The library's event for a native one: type number and time stamp kept,
-// the data of joystick, keyboard, mouse, timer, display and touch events
-// filled, the window taken from the running Allegro 5 system (through its
-// active-window entry, safe against its shutdown). The source stays null.
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native);
-// The same conversion without any window: window and source stay null.
-VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
