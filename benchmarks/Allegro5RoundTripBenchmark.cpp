@@ -6,6 +6,7 @@
 #include "Vorpa/EventQueue.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include <allegro5/allegro.h>
@@ -25,39 +26,17 @@ bool StartAllegro()
     return sys && (sys->SystemUp() || sys->InitializeSystem());
 }
 
-// A bare Allegro queue with one user source feeding it.
+// A bare Allegro queue with one user source feeding it: the backend's
+// message channel.
 class RawLine {
 public:
-    RawLine()
-        : queue(al_create_event_queue())
-    {
-        al_init_user_event_source(&source);
-        al_register_event_source(queue, &source);
-    }
-    ~RawLine()
-    {
-        al_destroy_user_event_source(&source);
-        al_destroy_event_queue(queue);
-    }
-    RawLine(const RawLine&) = delete;
-    RawLine& operator=(const RawLine&) = delete;
+    RawLine() { channel.Open(); }
 
-    void Push(int type)
-    {
-        ALLEGRO_EVENT e{};
-        e.user.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
-        al_emit_user_event(&source, &e, nullptr);
-    }
-    int Wait()
-    {
-        ALLEGRO_EVENT e;
-        al_wait_for_event(queue, &e);
-        return static_cast<int>(e.type);
-    }
+    void Push(int type) { channel.Send(0, type); }
+    int Wait() { return static_cast<int>(channel.WaitForEvent().type); }
 
 private:
-    ALLEGRO_EVENT_SOURCE source{};
-    ALLEGRO_EVENT_QUEUE* queue;
+    Allegro5MessageChannel channel;
 };
 
 // The backend's queue, waited on as the library's callers do.

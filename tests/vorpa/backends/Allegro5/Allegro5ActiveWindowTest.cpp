@@ -9,6 +9,7 @@
 
 #include "Vorpa/GraphicsContext.hpp"
 #include "Vorpa/VorpaLibrary.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Timer.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,9 @@
 #include "VorpaTest.hpp"
 
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ public:
     {
     }
 
-    using Allegro5InputHandler::InputSource;
+    using Allegro5InputHandler::InputChannel;
     using Allegro5InputHandler::JoystickQueue;
     using Allegro5InputHandler::KeyboardQueue;
     using Allegro5InputHandler::MouseQueue;
@@ -71,9 +73,10 @@ TEST_F(Allegro5InputHandlerTest, MakesFourWorkingDeviceQueuesItListensTo)
 TEST_F(Allegro5InputHandlerTest, InputThreadStopsOnOneMessage)
 {
     LogCapture quiet;
-    a5test::MessageLine stop_messages;
+    Allegro5MessageChannel stop_messages;
+    ASSERT_TRUE(stop_messages.Open());
     ProbedInputHandler handler;
-    al_register_event_source(stop_messages.Queue(), handler.InputSource());
+    al_register_event_source(stop_messages.Queue(), handler.InputChannel().Source());
 
     EXPECT_EQ(handler.StopInputThread(), &handler);
     EXPECT_EQ(handler.StopInputThread(), &handler);

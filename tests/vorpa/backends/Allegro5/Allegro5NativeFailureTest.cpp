@@ -8,6 +8,7 @@
 
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Timer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
@@ -62,6 +63,30 @@ protected:
     int queues_before = 0;
     LogCapture log;
 };
+
+// ---------------------------------------------------- a message channel
+
+// The channel says nothing itself: each owner logs what it could not make.
+TEST_F(NativeFailureTest, AChannelWhoseQueueIsRefusedStaysClosed)
+{
+    Allegro5MessageChannel channel;
+    log.Clear();
+    {
+        FailNative refuse(Native::EventQueue);
+        EXPECT_FALSE(channel.Open());
+    }
+    EXPECT_FALSE(channel.IsOpen());
+    EXPECT_EQ(channel.Queue(), nullptr);
+    EXPECT_EQ(log.Text(), "");
+    ExpectQueuesReleased();
+
+    ASSERT_TRUE(channel.Open());
+    ASSERT_TRUE(channel.Open()); // the first queue is released
+    channel.Send(2);
+    EXPECT_EQ(channel.WaitForMessage(), 2);
+    channel.Close();
+    ExpectQueuesReleased();
+}
 
 // ------------------------------------------------------------- the thread
 

@@ -1,7 +1,5 @@
 #include "Allegro5TestSupport.hpp"
 
-#include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
-
 #include "TestWindow.hpp"
 #include "VorpaTest.hpp"
 
@@ -46,31 +44,6 @@ Allegro5System* StartedAllegro()
         EXPECT_TRUE(sys->InitializeSystem());
     }
     return sys;
-}
-
-MessageLine::MessageLine()
-    : queue(al_create_event_queue())
-{
-    al_init_user_event_source(&source);
-    al_register_event_source(queue, &source);
-}
-
-MessageLine::~MessageLine()
-{
-    al_destroy_user_event_source(&source);
-    al_destroy_event_queue(queue);
-}
-
-void MessageLine::Send(std::intptr_t data1)
-{
-    EmitBackendMessage(&source, data1);
-}
-
-std::intptr_t MessageLine::Receive()
-{
-    ALLEGRO_EVENT message;
-    al_wait_for_event(queue, &message);
-    return message.user.data1;
 }
 
 } // namespace a5test

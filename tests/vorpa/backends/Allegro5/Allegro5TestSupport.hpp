@@ -5,9 +5,6 @@
 
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
-#include <allegro5/allegro.h>
-
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,27 +23,6 @@ VorpaSystem* CreateAllegro5SystemWithDoubles();
 // start-up steps and Shutdown's own line. Object lines and the backends' own
 // lines differ by design.
 std::vector<std::string> CoreLogLines(const std::string& text);
-
-// A private user event source and a queue that reads it, for messages a
-// test sends to a thread of its own.
-class MessageLine {
-public:
-    MessageLine();
-    ~MessageLine();
-    MessageLine(const MessageLine&) = delete;
-    MessageLine& operator=(const MessageLine&) = delete;
-
-    void Send(std::intptr_t data1);
-    // Waits for the next message and gives its data1.
-    std::intptr_t Receive();
-
-    ALLEGRO_EVENT_SOURCE* Source() { return &source; }
-    ALLEGRO_EVENT_QUEUE* Queue() { return queue; }
-
-private:
-    ALLEGRO_EVENT_SOURCE source{};
-    ALLEGRO_EVENT_QUEUE* queue = nullptr;
-};
 
 } // namespace a5test
 

@@ -3,6 +3,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
 
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <thread>
 
 using vorpatest::kChecksAreFatal;
-using a5test::MessageLine;
 using vorpatest::LogCapture;
 
 namespace {
@@ -38,12 +38,12 @@ void* PollUntilAskedToStop(VorpaThread* self, void* data)
     return data;
 }
 
-// Ends only on a message of its own line, whatever the stop flag says; gives
-// the message as its result.
+// Ends only on a message of its own channel, whatever the stop flag says;
+// gives the message as its result.
 void* WaitForOneMessage(VorpaThread*, void* data)
 {
-    auto* line = static_cast<MessageLine*>(data);
-    return reinterpret_cast<void*>(line->Receive());
+    auto* channel = static_cast<Allegro5MessageChannel*>(data);
+    return reinterpret_cast<void*>(channel->WaitForMessage());
 }
 
 class Allegro5ThreadTest : public ::testing::Test {
@@ -105,10 +105,11 @@ TEST_F(Allegro5ThreadTest, JoinAsksAPollingProcessToStop)
 // message is not sent to a process that no longer runs.
 TEST_F(Allegro5ThreadTest, JoinOnAFinishedProcessSendsNothing)
 {
-    MessageLine line;
+    Allegro5MessageChannel line;
+    ASSERT_TRUE(line.Open());
     Allegro5Thread thread("finished");
     ASSERT_TRUE(thread.Create(WaitForOneMessage, &line));
-    thread.SetStopMessage(line.Source(), 99);
+    thread.SetStopMessage(&line, 99);
     thread.Start();
     line.Send(5);
     while (!thread.Complete()) {
@@ -120,10 +121,11 @@ TEST_F(Allegro5ThreadTest, JoinOnAFinishedProcessSendsNothing)
 
 TEST_F(Allegro5ThreadTest, DeletingAThreadThatEndsOnlyOnItsMessageSendsIt)
 {
-    MessageLine line;
+    Allegro5MessageChannel line;
+    ASSERT_TRUE(line.Open());
     auto thread = std::make_unique<Allegro5Thread>("message bound");
     ASSERT_TRUE(thread->Create(WaitForOneMessage, &line));
-    thread->SetStopMessage(line.Source(), 42);
+    thread->SetStopMessage(&line, 42);
     thread->Start();
     thread.reset(); // a hang here shows as the test's time-out
     SUCCEED();
@@ -243,6 +245,95 @@ TEST(Allegro5ThreadDeathTest, AThreadNeverCreatedIsNotStartedNorAsked)
         EXPECT_NE(log.Text().find("Precondition failed : a5thread in file "), std::string::npos) << log.Text();
     }
     EXPECT_FALSE(thread.Running());
+}
+
+// --------------------------------------------------------- message channel
+
+class Allegro5MessageChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a5test::StartedAllegro();
+        ASSERT_TRUE(channel.Open());
+        al_init_user_event_source(&other);
+        al_register_event_source(channel.Queue(), &other);
+    }
+    void TearDown() override { al_destroy_user_event_source(&other); }
+
+    // A user event of another source on the channel's queue, numbered as the
+    // channel's messages are.
+    void EmitOther(std::intptr_t data1, int type = VORPA_EVENT_USER_START)
+    {
+        ALLEGRO_EVENT e{};
+        e.user.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
+        e.user.data1 = data1;
+        al_emit_user_event(&other, &e, nullptr);
+    }
+
+    Allegro5MessageChannel channel;
+    ALLEGRO_EVENT_SOURCE other{};
+};
+
+// Owners share a queue between their messages and native events, and 1024
+// names several messages: only the source tells them apart.
+TEST_F(Allegro5MessageChannelTest, MessagesAreToldApartBySourceNotNumber)
+{
+    EmitOther(5);
+    channel.Send(5);
+    const ALLEGRO_EVENT first = channel.WaitForEvent();
+    const ALLEGRO_EVENT second = channel.WaitForEvent();
+    EXPECT_FALSE(channel.IsMessage(first));
+    EXPECT_TRUE(channel.IsMessage(second));
+    EXPECT_EQ(second.type, static_cast<unsigned>(VORPA_EVENT_USER_START));
+    EXPECT_EQ(second.user.data1, 5);
+    EXPECT_GT(second.any.timestamp, 0.0);
+}
+
+// What comes before the awaited message is dropped: another source's event
+// of the same number, and a message of another type; what comes after stays.
+TEST_F(Allegro5MessageChannelTest, WaitingForAMessageDropsWhatComesBeforeIt)
+{
+    EmitOther(1, VORPA_EVENT_USER_START + 1);
+    EmitOther(2);
+    channel.Send(3, VORPA_EVENT_USER_START + 1);
+    channel.Send(4);
+    channel.Send(6, VORPA_EVENT_USER_START + 1);
+    EXPECT_EQ(channel.WaitForMessage(), 4);
+    EXPECT_EQ(channel.WaitForMessage(VORPA_EVENT_USER_START + 1), 6);
+    EXPECT_TRUE(al_is_event_queue_empty(channel.Queue()));
+}
+
+// A source left registered with another queue would point into a channel
+// that no longer exists.
+TEST_F(Allegro5MessageChannelTest, ClosingLeavesEveryQueueTheSourceWasRegisteredWith)
+{
+    Allegro5MessageChannel listener;
+    ASSERT_TRUE(listener.Open());
+    al_register_event_source(listener.Queue(), channel.Source());
+    channel.Close();
+    EXPECT_FALSE(channel.IsOpen());
+    EXPECT_EQ(channel.Queue(), nullptr);
+    EXPECT_FALSE(al_is_event_source_registered(listener.Queue(), channel.Source()));
+
+    ASSERT_TRUE(channel.Open());
+    channel.Send(8);
+    EXPECT_EQ(channel.WaitForMessage(), 8);
+    EXPECT_TRUE(al_is_event_queue_empty(listener.Queue()));
+}
+
+// A closed channel has no source to send on.
+TEST(Allegro5MessageChannelDeathTest, SendingOnAClosedChannelIsRefused)
+{
+    a5test::StartedAllegro();
+    Allegro5MessageChannel channel;
+    if (vorpatest::kChecksAreFatal) {
+        VORPA_EXPECT_FATAL(channel.Send(1), "IsOpen");
+        return;
+    }
+    LogCapture log;
+    channel.Send(1);
+    EXPECT_FALSE(channel.IsOpen());
+    EXPECT_NE(log.Text().find("Precondition failed"), std::string::npos) << log.Text();
 }
 
 // ------------------------------------------------------ condition variable

@@ -1,9 +1,9 @@
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
 
 #include "Vorpa/Exception.hpp"
-#include "Vorpa/InputHandler.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
@@ -32,17 +32,12 @@ bool Allegro5EventHandler::Create()
 // The first failure stops the sequence.
 bool Allegro5EventHandler::MakeNativeParts()
 {
-    al_init_user_event_source(&main_source);
-    main_source_ready = true;
-    event_queue = al_create_event_queue();
-    if (event_queue) {
-        al_register_event_source(event_queue, &main_source);
-    }
+    const bool channel_open = main_channel.Open();
     owned_mutex = std::make_unique<CXX11Mutex>("A5EH::mutex", true);
     event_thread = std::make_unique<Allegro5Thread>("A5EH::event_thread");
     SetOurThread(event_thread.get());
     owned_cond_var = std::make_unique<Allegro5ConditionVar>("A5EH::cond_var");
-    if (!event_queue || !owned_mutex->Create(false, false)) {
+    if (!channel_open || !owned_mutex->Create(false, false)) {
         return false;
     }
     mutex = owned_mutex.get();
@@ -50,14 +45,14 @@ bool Allegro5EventHandler::MakeNativeParts()
         return false;
     }
     cond_var = owned_cond_var.get();
-    event_thread->SetStopMessage(&main_source, CLOSE_EVENT_THREAD);
+    event_thread->SetStopMessage(&main_channel, CLOSE_EVENT_THREAD);
     return event_thread->Create(Allegro5EventThreadProcess, this);
 }
 
 void Allegro5EventHandler::LogCreateFailure()
 {
     const char* reason = "Failed to create Allegro5EventThreadProcess thread.";
-    if (!event_queue) {
+    if (!main_channel.IsOpen()) {
         reason = "Failed to create event_queue.";
     } else if (!owned_mutex->Valid()) {
         reason = "Failed to create valid mutex.";
@@ -90,7 +85,7 @@ void Allegro5EventHandler::CloseEventThread()
                            "Allegro5EventHandler::Destroy (this = %p) - emitting close event to VorpaThread %p", self,
                            thread)
                     << std::endl;
-        EmitBackendMessage(&main_source, CLOSE_EVENT_THREAD);
+        main_channel.Send(CLOSE_EVENT_THREAD);
         event_thread->FinishThread();
     }
     event_thread.reset();
@@ -99,15 +94,7 @@ void Allegro5EventHandler::CloseEventThread()
 
 void Allegro5EventHandler::ReleaseNativeParts()
 {
-    if (event_queue) {
-        al_unregister_event_source(event_queue, &main_source);
-        al_destroy_event_queue(event_queue);
-        event_queue = nullptr;
-    }
-    if (main_source_ready) {
-        al_destroy_user_event_source(&main_source);
-        main_source_ready = false;
-    }
+    main_channel.Close();
     mutex = nullptr;
     owned_mutex.reset();
     cond_var = nullptr;
@@ -116,14 +103,14 @@ void Allegro5EventHandler::ReleaseNativeParts()
 
 bool Allegro5EventHandler::Valid()
 {
-    return event_queue && mutex && mutex->Valid() && cond_var && cond_var->Valid() && event_thread &&
+    return main_channel.IsOpen() && mutex && mutex->Valid() && cond_var && cond_var->Valid() && event_thread &&
            event_thread->Valid();
 }
 
 bool Allegro5EventHandler::HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread)
 {
     if (native.type == VORPA_EVENT_USER_START) {
-        if (native.user.source != &main_source) {
+        if (!main_channel.IsMessage(native)) {
             return false; // another source's message: not ours to read
         }
         if (native.user.data1 == CLOSE_EVENT_THREAD) {
@@ -166,113 +153,11 @@ void* Allegro5EventThreadProcess(VorpaThread* thread, void* data)
             VorpaInfo() << "Allegro5EventThreadProcess : ShouldStop = TRUE" << std::endl;
             stop_noted = true;
         }
-        ALLEGRO_EVENT native;
-        al_wait_for_event(a5_event_handler->event_queue, &native);
+        const ALLEGRO_EVENT native = a5_event_handler->main_channel.WaitForEvent();
         closed = a5_event_handler->HandleNativeEvent(native, thread);
     }
     VorpaInfo() << StringPrintF("Allegro5EventThreadProcess process stopping on VorpaThread %p",
                                 static_cast<void*>(thread))
                 << std::endl;
     return a5_event_handler;
-}
-
-// ------------------------------------------------------------ conversion
-
-namespace {
-
-void FillJoystick(VorpaEvent& e, const ALLEGRO_JOYSTICK_EVENT& native)
-{
-    e.joystick.nid = VorpaInputHandler::get_joystick_n(native.id);
-    e.joystick.id = e.joystick.nid >= 0 ? &joysticks[static_cast<std::size_t>(e.joystick.nid)] : nullptr;
-    e.joystick.stick = native.stick;
-    e.joystick.axis = native.axis;
-    e.joystick.button = native.button;
-    e.joystick.pos = native.pos;
-}
-
-void FillKeyboard(VorpaEvent& e, const ALLEGRO_KEYBOARD_EVENT& native)
-{
-    e.keyboard.keycode = VorpaKeyFromAllegro(native.keycode);
-    e.keyboard.unicode = native.unichar;
-    e.keyboard.modifiers = static_cast<std::int32_t>(native.modifiers);
-    e.keyboard.repeat = native.repeat;
-}
-
-void FillMouse(VorpaEvent& e, const ALLEGRO_MOUSE_EVENT& native)
-{
-    e.mouse = MOUSE_EVENT_DATA{native.x, native.y, native.z, native.w, native.dx, native.dy, native.dz, native.dw,
-                               native.button};
-}
-
-void FillTouch(VorpaEvent& e, const ALLEGRO_TOUCH_EVENT& native)
-{
-    e.touch = TOUCH_EVENT_DATA{native.id, native.x, native.y, native.dx, native.dy, native.primary};
-}
-
-bool Within(unsigned type, unsigned first, unsigned last)
-{
-    return type >= first && type <= last;
-}
-
-// Without a system no window is looked up. Events of a display take its
-// window, all others the active one: one lookup per event, since every pointer
-// motion comes through here.
-VorpaEvent ConvertedEvent(const ALLEGRO_EVENT& native, Allegro5System* sys)
-{
-    VorpaEvent e;
-    e.type = static_cast<std::int32_t>(native.type);
-    e.timestamp = native.any.timestamp;
-    const unsigned type = native.type;
-    bool of_display = true;
-    ALLEGRO_DISPLAY* display = nullptr;
-    if (Within(type, ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP)) {
-        display = native.keyboard.display;
-        FillKeyboard(e, native.keyboard);
-    } else if (Within(type, ALLEGRO_EVENT_MOUSE_AXES, ALLEGRO_EVENT_MOUSE_WARPED)) {
-        display = native.mouse.display;
-        FillMouse(e, native.mouse);
-    } else if (Within(type, ALLEGRO_EVENT_DISPLAY_EXPOSE, ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING)) {
-        display = native.display.source;
-        FillVorpaDisplayData(e, native.display);
-    } else if (Within(type, ALLEGRO_EVENT_TOUCH_BEGIN, ALLEGRO_EVENT_TOUCH_CANCEL)) {
-        display = native.touch.display;
-        FillTouch(e, native.touch);
-    } else {
-        of_display = false;
-        if (Within(type, ALLEGRO_EVENT_JOYSTICK_AXIS, ALLEGRO_EVENT_JOYSTICK_CONFIGURATION)) {
-            FillJoystick(e, native.joystick);
-        } else if (type == ALLEGRO_EVENT_TIMER) {
-            e.timer = TIMER_EVENT_DATA(nullptr, native.any.source, native.timer.count);
-        }
-    }
-    if (sys != nullptr) {
-        e.window = of_display ? sys->GetGraphicsContext(display) : sys->GetActiveWindow();
-    }
-    return e;
-}
-
-} // namespace
-
-void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native)
-{
-    e.display.x = native.x;
-    e.display.y = native.y;
-    e.display.width = native.width;
-    e.display.height = native.height;
-    e.display.orientation = native.orientation;
-}
-
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native)
-{
-    return GetVorpaEvent(native, Allegro5System::Current());
-}
-
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native, Allegro5System* system)
-{
-    return ConvertedEvent(native, system);
-}
-
-VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native)
-{
-    return ConvertedEvent(native, nullptr);
 }

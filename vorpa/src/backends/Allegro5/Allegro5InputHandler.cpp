@@ -2,6 +2,7 @@
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include <algorithm>
@@ -45,16 +46,12 @@ Allegro5InputHandler::Allegro5InputHandler(std::string objname, Allegro5System* 
         VorpaError() << "Allegro5InputHandler::Allegro5InputHandler : Failed to create input thread." << std::endl;
         return;
     }
-    al_init_user_event_source(&input_extra_event_source);
-    input_queue = al_create_event_queue();
-    if (!input_queue) {
+    if (!input_channel.Open()) {
         VorpaError() << "Allegro5InputHandler::Allegro5InputHandler : Failed to create input_queue." << std::endl;
-        al_destroy_user_event_source(&input_extra_event_source);
         input_thread.Destroy();
         return;
     }
-    al_register_event_source(input_queue, &input_extra_event_source);
-    input_thread.SetStopMessage(&input_extra_event_source, A5INPUT_THREAD_SHOULD_STOP);
+    input_thread.SetStopMessage(&input_channel, A5INPUT_THREAD_SHOULD_STOP);
     input_thread.Start();
 }
 
@@ -62,17 +59,16 @@ Allegro5InputHandler::Allegro5InputHandler(std::string objname, Allegro5System* 
 // queues, each closing its own thread, then the input thread.
 Allegro5InputHandler::~Allegro5InputHandler()
 {
-    if (input_queue) {
+    if (input_channel.IsOpen()) {
         StopInputThread();
-        al_destroy_event_queue(input_queue);
-        al_destroy_user_event_source(&input_extra_event_source);
+        input_channel.Close();
     }
 }
 
 void* Allegro5InputHandler::StopInputThread()
 {
     if (input_thread.Running()) {
-        EmitBackendMessage(&input_extra_event_source, A5INPUT_THREAD_SHOULD_STOP);
+        input_channel.Send(A5INPUT_THREAD_SHOULD_STOP);
     }
     return input_thread.FinishThread();
 }
@@ -228,7 +224,7 @@ Allegro5DeviceQueue* Allegro5InputHandler::DeviceQueueOf(const VorpaEvent& e)
 
 bool Allegro5InputHandler::RouteNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread)
 {
-    if (native.type == VORPA_EVENT_USER_START && native.user.source == &input_extra_event_source &&
+    if (native.type == VORPA_EVENT_USER_START && input_channel.IsMessage(native) &&
         native.user.data1 == A5INPUT_THREAD_SHOULD_STOP) {
         return true;
     }
@@ -253,8 +249,7 @@ void* A5InputThreadProcess(VorpaThread* thread, void* data)
     }
     bool stopped = false;
     while (!stopped && !thread->ShouldStop()) {
-        ALLEGRO_EVENT native;
-        al_wait_for_event(handler->input_queue, &native);
+        const ALLEGRO_EVENT native = handler->input_channel.WaitForEvent();
         stopped = handler->RouteNativeEvent(native, thread);
     }
     return handler;

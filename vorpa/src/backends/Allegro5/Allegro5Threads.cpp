@@ -1,17 +1,8 @@
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
-#include "Vorpa/Events.hpp"
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/StringWork.hpp"
-
-void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1, int type)
-{
-    ALLEGRO_EVENT message{};
-    message.user.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
-    message.user.data1 = data1;
-    al_emit_user_event(source, &message, nullptr);
-}
 
 namespace {
 
@@ -44,14 +35,8 @@ void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument)
     VorpaInfo() << StringPrintF("A5ThreadWrapperProcess : Finished process %p on %s.", ProcessAddress(thread_process),
                                 thread->FullName())
                 << std::endl;
-    EmitBackendMessage(thread->finish_event_source.get(), reinterpret_cast<std::intptr_t>(result));
+    thread->finish_channel.Send(reinterpret_cast<std::intptr_t>(result));
     return result;
-}
-
-void Allegro5Thread::UserEventSourceDeleter::operator()(ALLEGRO_EVENT_SOURCE* source) const
-{
-    al_destroy_user_event_source(source);
-    delete source;
 }
 
 Allegro5Thread::Allegro5Thread(std::string objname)
@@ -80,12 +65,9 @@ bool Allegro5Thread::Create(VORPA_THREAD_PROCESS process_to_run, void* data_for_
     finish_taken = false;
     finish_result = nullptr;
 
-    finish_event_source.reset(new ALLEGRO_EVENT_SOURCE{});
-    al_init_user_event_source(finish_event_source.get());
     a5thread = al_create_thread(A5ThreadWrapperProcess, this);
-    finish_queue = al_create_event_queue();
-    if (a5thread && finish_queue) {
-        al_register_event_source(finish_queue, finish_event_source.get());
+    const bool finish_open = finish_channel.Open();
+    if (a5thread && finish_open) {
         return true;
     }
     VorpaError() << (a5thread ? "Allegro5Thread::Create - failed to create finish_queue."
@@ -105,12 +87,7 @@ void Allegro5Thread::Destroy()
         al_destroy_thread(a5thread);
         a5thread = nullptr;
     }
-    if (finish_queue) {
-        al_unregister_event_source(finish_queue, finish_event_source.get());
-        al_destroy_event_queue(finish_queue);
-        finish_queue = nullptr;
-    }
-    finish_event_source.reset();
+    finish_channel.Close();
 }
 
 // Allegro 5.2 destroys a never-started thread's mutex before its native
@@ -181,9 +158,9 @@ void Allegro5Thread::MarkComplete()
     run_changed.notify_all();
 }
 
-void Allegro5Thread::SetStopMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t message)
+void Allegro5Thread::SetStopMessage(Allegro5MessageChannel* channel, std::intptr_t message)
 {
-    stop_source = source;
+    stop_channel = channel;
     stop_message = message;
 }
 
@@ -193,8 +170,8 @@ void Allegro5Thread::SignalToStop()
         return;
     }
     al_set_thread_should_stop(a5thread);
-    if (stop_source) {
-        EmitBackendMessage(stop_source, stop_message);
+    if (stop_channel) {
+        stop_channel->Send(stop_message);
     }
 }
 
@@ -219,12 +196,8 @@ void* Allegro5Thread::FinishThread()
     }
     VorpaInfo() << StringPrintF("Allegro5Thread::FinishThread() : waiting for thread %s to finish.", FullName())
                 << std::endl;
-    ALLEGRO_EVENT finish_event{};
-    al_wait_for_event(finish_queue, &finish_event);
-    VORPA_ASSERT(finish_event.type == VORPA_EVENT_USER_START);
-    VORPA_ASSERT(finish_event.user.source == finish_event_source.get());
+    finish_result = reinterpret_cast<void*>(finish_channel.WaitForMessage());
     finish_taken = true;
-    finish_result = reinterpret_cast<void*>(finish_event.user.data1);
     return finish_result;
 }
 

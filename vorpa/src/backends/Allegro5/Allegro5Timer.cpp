@@ -29,25 +29,20 @@ bool Allegro5Timer::Create(double seconds_per_tick)
 
 bool Allegro5Timer::MakeNativeParts(double seconds_per_tick)
 {
-    al_init_user_event_source(&timer_event_source);
-    al_init_user_event_source(&process_event_source);
-    sources_ready = true;
     timer = al_create_timer(seconds_per_tick);
-    timer_queue = al_create_event_queue();
-    process_queue = al_create_event_queue();
+    const bool reply_open = reply_channel.Open();
+    const bool worker_open = worker_channel.Open();
     ethread = std::make_unique<Allegro5Thread>("Nemo");
-    if (!timer || !timer_queue || !process_queue) {
+    if (!timer || !reply_open || !worker_open) {
         return false;
     }
     spt = seconds_per_tick;
     previous_ticks = current_ticks = static_cast<std::uint64_t>(al_get_timer_count(timer));
-    al_register_event_source(process_queue, al_get_timer_event_source(timer));
-    al_register_event_source(process_queue, &timer_event_source);
-    al_register_event_source(timer_queue, &process_event_source);
+    al_register_event_source(worker_channel.Queue(), al_get_timer_event_source(timer));
     if (!ethread->Create(TimerProcess, this)) {
         return false;
     }
-    ethread->SetStopMessage(&timer_event_source, VORPA_MESSAGE_CLOSE_TIMER);
+    ethread->SetStopMessage(&worker_channel, VORPA_MESSAGE_CLOSE_TIMER);
     ethread->Start();
     SendTimerProcessMessage(VORPA_MESSAGE_CREATE_TIMER);
     WaitForAcknowledgement(VORPA_MESSAGE_CREATE_TIMER);
@@ -57,21 +52,21 @@ bool Allegro5Timer::MakeNativeParts(double seconds_per_tick)
 void Allegro5Timer::LogCreateFailure()
 {
     const char* const failed = "Allegro5Timer::Create - Could not create an Allegro 5 Timer - ";
-    if (!timer_queue) {
+    if (!reply_channel.IsOpen()) {
         VorpaError() << failed << "Couldn't create timer_queue." << std::endl;
     }
-    if (!process_queue) {
+    if (!worker_channel.IsOpen()) {
         VorpaError() << failed << "Couldn't create process_queue." << std::endl;
     }
     if (!timer) {
         VorpaError() << failed << "Couldn't create an ALLEGRO_TIMER." << std::endl;
     }
-    if (timer && timer_queue && process_queue) {
+    if (timer && reply_channel.IsOpen() && worker_channel.IsOpen()) {
         VorpaError() << "Allegro5Timer::Create - ethread is not valid." << std::endl;
     }
 }
 
-// The worker goes before the queues it reads; Close has ended it already
+// The worker goes before the channel it reads; Close has ended it already
 // unless it never ran.
 void Allegro5Timer::Destroy()
 {
@@ -81,19 +76,8 @@ void Allegro5Timer::Destroy()
     EndWaits();
     AwaitWaitersGone();
     ethread.reset();
-    if (timer_queue) {
-        al_destroy_event_queue(timer_queue);
-        timer_queue = nullptr;
-    }
-    if (process_queue) {
-        al_destroy_event_queue(process_queue);
-        process_queue = nullptr;
-    }
-    if (sources_ready) {
-        al_destroy_user_event_source(&process_event_source);
-        al_destroy_user_event_source(&timer_event_source);
-        sources_ready = false;
-    }
+    reply_channel.Close();
+    worker_channel.Close();
     if (timer) {
         al_destroy_timer(timer);
         timer = nullptr;
@@ -103,17 +87,15 @@ void Allegro5Timer::Destroy()
 
 void Allegro5Timer::SendTimerProcessMessage(int message)
 {
-    EmitBackendMessage(&timer_event_source, message);
+    worker_channel.Send(message);
 }
 
 // Anything else taken meanwhile (the reply to a stop request sent when the
 // worker was asked to stop) is dropped.
 void Allegro5Timer::WaitForAcknowledgement(int message)
 {
-    ALLEGRO_EVENT reply{};
-    do {
-        al_wait_for_event(timer_queue, &reply);
-    } while (reply.type != VORPA_EVENT_USER_START || reply.user.data1 != message);
+    while (reply_channel.WaitForMessage() != message) {
+    }
 }
 
 // Only a running worker answers: without one the request would wait for good.
@@ -213,17 +195,15 @@ void* Allegro5Timer::Source()
 
 void Allegro5Timer::RefreshTimer(VorpaThread*)
 {
-    if (!timer || !timer_queue) {
+    if (!timer || !reply_channel.IsOpen()) {
         return;
     }
-    ALLEGRO_EVENT stale;
-    while (al_get_next_event(timer_queue, &stale)) {
-    }
+    al_flush_event_queue(reply_channel.Queue());
 }
 
 bool Allegro5Timer::Valid()
 {
-    return timer && timer_queue && process_queue && ethread && ethread->Valid();
+    return timer && reply_channel.IsOpen() && worker_channel.IsOpen() && ethread && ethread->Valid();
 }
 
 long long Allegro5Timer::Count()
@@ -243,22 +223,20 @@ void* TimerProcess(VorpaThread* thread, void* data)
     auto* vorpa_a5_timer = static_cast<Allegro5Timer*>(data);
     VORPA_ASSERT(vorpa_a5_timer);
     ALLEGRO_TIMER* const timer = vorpa_a5_timer->AllegroTimer();
-    ALLEGRO_EVENT_QUEUE* const queue = vorpa_a5_timer->AllegroEventQueue();
-    ALLEGRO_EVENT_SOURCE* const event_source = vorpa_a5_timer->AllegroEventSource();
+    Allegro5MessageChannel& requests = vorpa_a5_timer->worker_channel;
+    Allegro5MessageChannel& replies = vorpa_a5_timer->reply_channel;
     VORPA_ASSERT(timer);
-    VORPA_ASSERT(queue);
-    VORPA_ASSERT(event_source);
+    VORPA_ASSERT(requests.IsOpen());
     void* const tick_source = al_get_timer_event_source(timer);
 
     std::intptr_t ticks = 0;
     bool close = false;
     while (!thread->ShouldStop() && !close) {
-        ALLEGRO_EVENT event;
-        al_wait_for_event(queue, &event);
+        const ALLEGRO_EVENT event = requests.WaitForEvent();
         if (event.type == ALLEGRO_EVENT_TIMER && event.any.source == tick_source) {
             ++ticks;
             vorpa_a5_timer->CountTick(event, thread);
-        } else if (event.type == VORPA_EVENT_USER_START) {
+        } else if (requests.IsMessage(event)) {
             switch (event.user.data1) {
             case VORPA_MESSAGE_CREATE_TIMER: break;
             case VORPA_MESSAGE_START_TIMER: al_start_timer(timer); break;
@@ -266,7 +244,7 @@ void* TimerProcess(VorpaThread* thread, void* data)
             case VORPA_MESSAGE_CLOSE_TIMER: close = true; break;
             default: VORPA_ASSERT(0); break;
             }
-            al_emit_user_event(event_source, &event, nullptr);
+            replies.Send(event.user.data1);
         }
     }
     return reinterpret_cast<void*>(ticks);

@@ -4,7 +4,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/StringWork.hpp"
-#include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5GraphicsContext.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Numbers.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
@@ -29,14 +29,14 @@ namespace {
 std::atomic<Allegro5WindowManager*> live_manager{nullptr};
 
 // The manager's messages carry a window or the manager itself.
-void EmitMessage(ALLEGRO_EVENT_SOURCE* source, int type, const void* data1)
+void SendMessage(Allegro5MessageChannel& channel, int type, const void* data1)
 {
-    EmitBackendMessage(source, reinterpret_cast<std::intptr_t>(data1), type);
+    channel.Send(reinterpret_cast<std::intptr_t>(data1), type);
 }
 
-Allegro5GraphicsContext* WindowOfMessage(const ALLEGRO_EVENT& ev)
+Allegro5GraphicsContext* WindowOfMessage(std::intptr_t data1)
 {
-    return reinterpret_cast<Allegro5GraphicsContext*>(ev.user.data1);
+    return reinterpret_cast<Allegro5GraphicsContext*>(data1);
 }
 
 } // namespace
@@ -62,15 +62,11 @@ Allegro5WindowManager::~Allegro5WindowManager()
 bool Allegro5WindowManager::Create()
 {
     Destroy();
-    al_init_user_event_source(&window_event_source);
-    al_init_user_event_source(&response_event_source);
-    window_queue = al_create_event_queue();
-    response_queue = al_create_event_queue();
-    if (window_queue == nullptr || response_queue == nullptr) {
+    const bool window_open = window_channel.Open();
+    const bool response_open = response_channel.Open();
+    if (!window_open || !response_open) {
         return FailCreate("Allegro5WindowManager::Create - Failed to create allegro event queue.");
     }
-    al_register_event_source(window_queue, &window_event_source);
-    al_register_event_source(response_queue, &response_event_source);
 
     auto mutex = std::make_unique<CXX11Mutex>("A5WM::manager_mutex", true);
     auto thread = std::make_unique<Allegro5Thread>("A5WM::manager_thread");
@@ -84,7 +80,7 @@ bool Allegro5WindowManager::Create()
     manager_thread = thread.get();
     live_manager = this;
     thread.release()->Start();
-    return window_queue != nullptr && manager_mutex->Valid() && manager_thread->Running();
+    return window_channel.IsOpen() && manager_mutex->Valid() && manager_thread->Running();
 }
 
 bool Allegro5WindowManager::FailCreate(const char* reason)
@@ -98,7 +94,7 @@ void Allegro5WindowManager::Destroy()
 {
     CloseWindows();
     if (manager_thread != nullptr && manager_thread->Running()) {
-        EmitMessage(&window_event_source, VORPA_EVENT_WM_DESTROY, this);
+        SendMessage(window_channel, VORPA_EVENT_WM_DESTROY, this);
         manager_thread->FinishThread();
     }
     ReleaseQueues();
@@ -112,18 +108,8 @@ void Allegro5WindowManager::Destroy()
 
 void Allegro5WindowManager::ReleaseQueues()
 {
-    if (window_queue != nullptr) {
-        al_unregister_event_source(window_queue, &window_event_source);
-        al_destroy_user_event_source(&window_event_source);
-        al_destroy_event_queue(window_queue);
-        window_queue = nullptr;
-    }
-    if (response_queue != nullptr) {
-        al_unregister_event_source(response_queue, &response_event_source);
-        al_destroy_user_event_source(&response_event_source);
-        al_destroy_event_queue(response_queue);
-        response_queue = nullptr;
-    }
+    window_channel.Close();
+    response_channel.Close();
 }
 
 VorpaGraphicsContext* Allegro5WindowManager::PrivateCreateWindow(std::string objname, int width, int height,
@@ -142,7 +128,7 @@ void Allegro5WindowManager::PrivateWindowFiled(VorpaGraphicsContext* window)
 {
     auto* const a5win = dynamic_cast<Allegro5GraphicsContext*>(window);
     if (a5win != nullptr && a5win->AllegroDisplay() != nullptr) {
-        al_register_event_source(window_queue, al_get_display_event_source(a5win->AllegroDisplay()));
+        al_register_event_source(window_channel.Queue(), al_get_display_event_source(a5win->AllegroDisplay()));
     }
 }
 
@@ -176,7 +162,7 @@ void Allegro5WindowManager::AddDisplay(VorpaGraphicsContext* window, ALLEGRO_DIS
         const bool filed = std::any_of(window_map.begin(), window_map.end(),
                                        [window](const WINDOW_MAP::value_type& entry) { return entry.second == window; });
         if (filed) {
-            al_register_event_source(window_queue, al_get_display_event_source(display));
+            al_register_event_source(window_channel.Queue(), al_get_display_event_source(display));
         }
     }
     VorpaInfo() << StringPrintF("Allegro5WindowManager::AddDisplay - adding ALLEGRO_DISPLAY* %p .",
@@ -202,12 +188,9 @@ void Allegro5WindowManager::RemoveDisplay(ALLEGRO_DISPLAY* display)
 
 void Allegro5WindowManager::SignalClose(Allegro5GraphicsContext* window)
 {
-    EmitMessage(&window_event_source, VORPA_EVENT_WM_CLOSE_WINDOW, window);
-    ALLEGRO_EVENT ev{};
-    do {
-        al_wait_for_event(response_queue, &ev);
-    } while (static_cast<int>(ev.type) != VORPA_EVENT_WM_CLOSE_WINDOW_RECEIVED);
-    VORPA_ASSERT(WindowOfMessage(ev) == window);
+    SendMessage(window_channel, VORPA_EVENT_WM_CLOSE_WINDOW, window);
+    const std::intptr_t answer = response_channel.WaitForMessage(VORPA_EVENT_WM_CLOSE_WINDOW_RECEIVED);
+    VORPA_ASSERT(WindowOfMessage(answer) == window);
     VorpaInfo() << StringPrintF("SignalClose acknowledged for window %s", window->FullName()) << std::endl;
 }
 
@@ -228,9 +211,9 @@ VorpaGraphicsContext* Allegro5WindowManager::GetAssociatedContext(ALLEGRO_DISPLA
 VorpaEvent Allegro5WindowManager::GetVorpaDisplayEvent(ALLEGRO_EVENT ev)
 {
     VorpaEvent ee;
-    if (ev.any.source == &window_event_source) {
+    if (window_channel.IsMessage(ev)) {
         if (static_cast<int>(ev.type) == VORPA_EVENT_WM_CLOSE_WINDOW) {
-            Allegro5GraphicsContext* const window = WindowOfMessage(ev);
+            Allegro5GraphicsContext* const window = WindowOfMessage(ev.user.data1);
             ee.type = VORPA_EVENT_WM_CLOSE_WINDOW;
             ee.window = window;
             ee.display.x = window->XPos();
@@ -276,8 +259,8 @@ bool Allegro5WindowManager::HandleMessage(const VorpaEvent& ee)
     VORPA_ASSERT(d);
     VorpaInfo() << "VORPA_EVENT_WM_CLOSE_WINDOW received by A5WindowManagerProcess" << std::endl;
     VorpaInfo() << StringPrintF("A5WindowManagerProcess : Closing display %p", static_cast<void*>(d)) << std::endl;
-    al_unregister_event_source(window_queue, al_get_display_event_source(d));
-    EmitMessage(&response_event_source, VORPA_EVENT_WM_CLOSE_WINDOW_RECEIVED, win);
+    al_unregister_event_source(window_channel.Queue(), al_get_display_event_source(d));
+    SendMessage(response_channel, VORPA_EVENT_WM_CLOSE_WINDOW_RECEIVED, win);
     return true;
 }
 
@@ -305,15 +288,14 @@ void* A5WindowManagerProcess(VorpaThread* thread, void* data)
             VorpaInfo() << "A5WindowManagerProcess - thread has been signaled to stop." << std::endl;
             return nullptr;
         }
-        VORPA_ASSERT(al_is_event_source_registered(a5man->window_queue, &(a5man->window_event_source)));
-        ALLEGRO_EVENT ev{};
-        al_wait_for_event(a5man->window_queue, &ev);
+        VORPA_ASSERT(al_is_event_source_registered(a5man->window_channel.Queue(), a5man->window_channel.Source()));
+        const ALLEGRO_EVENT ev = a5man->window_channel.WaitForEvent();
         const VorpaEvent ee = a5man->GetVorpaDisplayEvent(ev);
         if (ee.type == VORPA_EVENT_NONE) {
             continue;
         }
         VorpaInfo() << "Allegro5WindowManagerProcess received event " << VorpaEventName(ee.type) << std::endl;
-        if (ev.any.source == &a5man->window_event_source) {
+        if (a5man->window_channel.IsMessage(ev)) {
             if (!a5man->HandleMessage(ee)) {
                 return nullptr;
             }

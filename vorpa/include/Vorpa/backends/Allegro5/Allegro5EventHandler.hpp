@@ -2,11 +2,13 @@
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP
 
 // The backend's event queue. Besides the core queue's sources it owns an
-// Allegro 5 queue for native sources; its event thread, the only reader of
-// that queue, converts each native event and pushes it into the core queue.
-// The thread ends on the close message sent on main_source.
+// Allegro 5 queue for native sources, that of its main channel; its event
+// thread, the only reader of that queue, converts each native event
+// (Allegro5EventConversion.hpp) and pushes it into the core queue. The thread ends on the close message sent
+// on the main channel.
 
 #include "Vorpa/EventQueue.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <allegro5/allegro.h>
@@ -33,7 +35,7 @@ public:
     bool Valid() override;
 
     // For registering native sources.
-    ALLEGRO_EVENT_QUEUE* AllegroQueue() const { return event_queue; }
+    ALLEGRO_EVENT_QUEUE* AllegroQueue() const { return main_channel.Queue(); }
 
 protected:
     // Its Join sends the close message.
@@ -51,27 +53,13 @@ private:
     bool HandleNativeEvent(const ALLEGRO_EVENT& native, VorpaThread* thread);
 
     Allegro5System* const system;
-    ALLEGRO_EVENT_QUEUE* event_queue = nullptr;
-    ALLEGRO_EVENT_SOURCE main_source{};
+    Allegro5MessageChannel main_channel;
     std::unique_ptr<Allegro5Thread> event_thread;
 
-    bool main_source_ready = false;
     std::unique_ptr<VorpaMutex> owned_mutex;
     std::unique_ptr<Allegro5ConditionVar> owned_cond_var;
 };
 
 void* Allegro5EventThreadProcess(VorpaThread* thread, void* data);
-
-// The display part of an event: position, size and orientation.
-void FillVorpaDisplayData(VorpaEvent& e, const ALLEGRO_DISPLAY_EVENT& native);
-// The library's event for a native one: type number and time stamp kept,
-// the data of joystick, keyboard, mouse, timer, display and touch events
-// filled, the window taken from the running Allegro 5 system (through its
-// active-window entry, safe against its shutdown). The source stays null.
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native);
-// The same with the windows of the system given; none without one.
-VorpaEvent GetVorpaEvent(ALLEGRO_EVENT native, Allegro5System* system);
-// The same conversion without any window: window and source stay null.
-VorpaEvent GetVorpaInputEvent(ALLEGRO_EVENT native);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5EVENTHANDLER_HPP

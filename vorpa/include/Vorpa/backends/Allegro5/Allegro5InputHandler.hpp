@@ -4,12 +4,13 @@
 // The input devices on Allegro 5. Each device has a queue of its own whose
 // event thread converts the device's native events; the handler listens to
 // the four queues and passes every event on to its listeners (the system
-// queue among them) on that thread. The input thread waits on a queue of its
-// own, which can route native events to the device queues, and ends on the
-// stop message.
+// queue among them) on that thread. The input thread reads a channel of its
+// own, whose queue can route native events to the device queues, and ends on
+// the stop message.
 
 #include "Vorpa/InputHandler.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <allegro5/allegro.h>
@@ -59,7 +60,7 @@ protected:
     // Sends the stop message once and gives the input thread's result; a
     // thread that no longer runs gets no message.
     void* StopInputThread();
-    ALLEGRO_EVENT_SOURCE* InputSource() { return &input_extra_event_source; }
+    Allegro5MessageChannel& InputChannel() { return input_channel; }
 
     Allegro5DeviceQueue& KeyboardQueue() { return keyboard_event_handler; }
     Allegro5DeviceQueue& JoystickQueue() { return joystick_event_handler; }
@@ -81,8 +82,7 @@ private:
     Allegro5DeviceQueue* DeviceQueueOf(const VorpaEvent& e);
 
     Allegro5System* const system;
-    ALLEGRO_EVENT_SOURCE input_extra_event_source{};
-    ALLEGRO_EVENT_QUEUE* input_queue = nullptr;
+    Allegro5MessageChannel input_channel;
     Allegro5Thread input_thread;
     Allegro5DeviceQueue keyboard_event_handler;
     Allegro5DeviceQueue joystick_event_handler;

@@ -3,19 +3,18 @@
 
 // Every thread of the backend is an Allegro5Thread: the entry function wraps
 // the process, keeps the running and complete flags and, when the process
-// returns, emits a finish event (type VORPA_EVENT_USER_START, the result in
-// user.data1) on the thread's own source. The owner takes that event with
+// returns, sends a finish message (type VORPA_EVENT_USER_START, the result in
+// user.data1) on the thread's own channel. The owner takes that message with
 // FinishThread, exactly once per run.
 
-#include "Vorpa/Events.hpp"
 #include "Vorpa/Threads.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 
 #include <allegro5/allegro.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -41,7 +40,7 @@ public:
     // the stop flag it cannot see while it waits. Its owner names that
     // message here, and SignalToStop (so Join and Destroy too) sends it
     // after setting the flag: deleting the thread then cannot hang.
-    void SetStopMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t message);
+    void SetStopMessage(Allegro5MessageChannel* channel, std::intptr_t message);
 
 private:
     friend void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument);
@@ -55,17 +54,12 @@ private:
     bool RunStarted();
     void DiscardIfNeverStarted();
 
-    struct UserEventSourceDeleter {
-        void operator()(ALLEGRO_EVENT_SOURCE* source) const;
-    };
-
     ALLEGRO_THREAD* a5thread = nullptr;
     void* data = nullptr;
     VORPA_THREAD_PROCESS process = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> complete{false};
-    std::unique_ptr<ALLEGRO_EVENT_SOURCE, UserEventSourceDeleter> finish_event_source;
-    ALLEGRO_EVENT_QUEUE* finish_queue = nullptr;
+    Allegro5MessageChannel finish_channel;
 
     // The native thread was started: it runs its process once.
     bool native_started = false;
@@ -78,7 +72,7 @@ private:
     bool finish_taken = false;
     void* finish_result = nullptr;
 
-    ALLEGRO_EVENT_SOURCE* stop_source = nullptr;
+    Allegro5MessageChannel* stop_channel = nullptr;
     std::intptr_t stop_message = 0;
 
     std::mutex run_guard;
@@ -86,11 +80,6 @@ private:
 };
 
 void* A5ThreadWrapperProcess(ALLEGRO_THREAD* allegro_thread, void* argument);
-
-// The backend's messages between its threads: a user event (of type
-// VORPA_EVENT_USER_START unless said otherwise) with data1 on a private
-// source; Allegro stamps the time when it is emitted.
-void EmitBackendMessage(ALLEGRO_EVENT_SOURCE* source, std::intptr_t data1, int type = VORPA_EVENT_USER_START);
 
 // A condition variable on an Allegro 5 mutex and condition. Signals and
 // broadcasts do not take the mutex; the waiting discipline is the caller's

@@ -2,13 +2,15 @@
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5TIMER_HPP
 
 // The periodic timer on an ALLEGRO_TIMER. Its worker thread "Nemo" is the
-// only reader of process_queue and the only one to start and stop the native
-// timer: the owner sends a numbered message on timer_event_source and waits
-// on timer_queue until the worker sends the same message back. Every native
-// tick is counted by the worker through the core's Tick, which emits the
-// timer event to the listeners on the worker thread.
+// only reader of the worker channel, whose queue also reads the native
+// ticks, and the only one to start and stop the native timer: the owner sends
+// a numbered message on the worker channel and waits on the reply channel
+// until the worker sends the same message back. Every native tick is counted
+// by the worker through the core's Tick, which emits the timer event to the
+// listeners on the worker thread.
 
 #include "Vorpa/Timer.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Threads.hpp"
 
 #include <allegro5/allegro.h>
@@ -61,9 +63,6 @@ protected:
 private:
     friend void* TimerProcess(VorpaThread* thread, void* data);
 
-    ALLEGRO_EVENT_QUEUE* AllegroEventQueue() const { return process_queue; }
-    ALLEGRO_EVENT_SOURCE* AllegroEventSource() { return &process_event_source; }
-
     void SendTimerProcessMessage(int message);
     void WaitForAcknowledgement(int message);
     // Sends the message and waits for its answer, when the worker runs.
@@ -77,13 +76,12 @@ private:
     void AwaitWaitersGone();
 
     ALLEGRO_TIMER* timer = nullptr;
-    ALLEGRO_EVENT_QUEUE* timer_queue = nullptr;
-    ALLEGRO_EVENT_QUEUE* process_queue = nullptr;
-    ALLEGRO_EVENT_SOURCE timer_event_source{};
-    ALLEGRO_EVENT_SOURCE process_event_source{};
+    // The worker's acknowledgements, for the owner.
+    Allegro5MessageChannel reply_channel;
+    // The owner's messages and the native ticks, for the worker.
+    Allegro5MessageChannel worker_channel;
     std::unique_ptr<Allegro5Thread> ethread;
 
-    bool sources_ready = false;
     std::intptr_t closed_tick_count = -1;
 
     // WaitForTick's wake-up: the worker counts a tick, then signals; Stop,

@@ -8,9 +8,9 @@
 // by which a closing window makes sure that no event of its display is left
 // to handle before the display goes.
 //
-// Its own messages travel on window_event_source and are told from display
-// events by that source, never by number: 1024 is also the number of other
-// backend messages.
+// Its own messages travel on the window channel, whose queue also reads the
+// display events, and are told from them by source, never by number: 1024
+// is also the number of other backend messages.
 //
 // A window's display events reach the thread only once the core has filed
 // the window, so no focus change can name a window the core does not know.
@@ -18,6 +18,7 @@
 // reports displays connected and disconnected) are logged and dropped.
 
 #include "Vorpa/WindowManager.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
 
 #include <allegro5/allegro.h>
 
@@ -73,10 +74,11 @@ private:
     bool FailCreate(const char* reason);
 
     std::map<ALLEGRO_DISPLAY*, VorpaGraphicsContext*> display_context_map;
-    ALLEGRO_EVENT_QUEUE* window_queue = nullptr;
-    ALLEGRO_EVENT_SOURCE window_event_source{};
-    ALLEGRO_EVENT_QUEUE* response_queue = nullptr;
-    ALLEGRO_EVENT_SOURCE response_event_source{};
+    // The manager thread reads the display events of every filed window and
+    // the manager's messages here.
+    Allegro5MessageChannel window_channel;
+    // A closing window waits here for the manager thread's answer.
+    Allegro5MessageChannel response_channel;
 };
 
 void* A5WindowManagerProcess(VorpaThread* thread, void* data);
