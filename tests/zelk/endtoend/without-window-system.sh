@@ -2,7 +2,7 @@
 # Starts the client where no window system answers, "unset" (DISPLAY not
 # set) or "unreachable" (DISPLAY names a server that is not there). It must
 # end with a failure status after its start-up warning: not crash, not hang,
-# not claim success.
+# not claim success, and say that it has no window.
 program=$1
 case $2 in
   unset) unset DISPLAY ;;
@@ -18,11 +18,16 @@ timeout -k 5 60 "$program" >stdout.txt 2>stderr.txt
 status=$?
 if [ "$status" -ne 1 ]; then
   echo "expected status 1, got $status" >&2
-  tail -5 stdout.txt stderr.txt >&2
+  tail -n 5 stdout.txt stderr.txt >&2
   exit 1
 fi
 if ! grep -qx "Failed to initialize Vorpa properly. Continuing anyway." stderr.txt; then
   echo "the start-up warning is missing from standard error:" >&2
+  cat stderr.txt >&2
+  exit 1
+fi
+if ! grep -qxF "Failed to create an Allegro 5 window. :(" stderr.txt; then
+  echo "the missing window is not reported on standard error:" >&2
   cat stderr.txt >&2
   exit 1
 fi
