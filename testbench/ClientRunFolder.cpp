@@ -39,12 +39,11 @@ void UseNullAudioDevice()
 }
 
 ClientRunFolder::ClientRunFolder(const fs::path& where, bool with_tile_sheet)
-    : root(where), run(root.Path("run")), home(root.Path("home"))
+    : root(where), run(root.Path("run")), home(root.Path("home")), tiles(with_tile_sheet && BuildHasTileSheet())
 {
     MakeNullAudioHome(home);
     fs::create_directories(run);
     AddDefaultFont(run);
-    tiles = with_tile_sheet && BuildHasTileSheet();
     if (tiles) {
         const fs::path sheet = fs::path(run) / kTileSheetName;
         fs::create_directories(sheet.parent_path());

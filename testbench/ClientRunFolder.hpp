@@ -49,7 +49,7 @@ private:
     ScratchFolder root;
     std::string run;
     std::string home;
-    bool tiles = false;
+    bool tiles;
 };
 
 } // namespace vorpatest

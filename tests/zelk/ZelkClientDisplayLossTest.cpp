@@ -46,6 +46,17 @@ std::string LostLine(const std::string& display)
     return "The connection to the X display " + display + " was lost; the program ends.\n";
 }
 
+// The program ends by itself soon after its server has gone, by exit and
+// not by a signal, with a failure status, having written the errors given.
+void ExpectEndedBecauseLost(e2e::ChildProgram& program, const std::string& errors)
+{
+    const std::optional<int> status = program.WaitForExit(kEndWithin);
+    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(program.Errors(), errors);
+}
+
 // What the program is doing when its server goes away.
 enum class Moment {
     // Its window has just been mapped: start-up is still building the view.
@@ -196,11 +207,7 @@ TEST_P(ZelkClientDisplayLoss, EndsSoonWithAFailureStatusAndOneLineSayingWhy)
     std::this_thread::sleep_for(c.delay);
     server->Send(c.signal_number);
 
-    const std::optional<int> status = program->WaitForExit(kEndWithin);
-    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_NE(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(program->Errors(), kInitWarning + LostLine(display));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, kInitWarning + LostLine(display)));
     EXPECT_NE(program->Output().find(LoggedBefore(c.moment)), std::string::npos) << "the log before the loss is missing";
 }
 
@@ -239,11 +246,7 @@ TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
     ASSERT_NE(probe.Output().find("connected\n"), std::string::npos) << probe.Errors();
 
     server.Send(SIGKILL);
-    const std::optional<int> status = probe.WaitForExit(kEndWithin);
-    ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_NE(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(probe.Errors(), LostLine(server.Display()));
+    ExpectEndedBecauseLost(probe, LostLine(server.Display()));
 }
 
 } // namespace

@@ -97,11 +97,12 @@ Allegro5Image::~Allegro5Image()
 bool Allegro5Image::Allocate(int width, int height, IMAGE_TYPE type)
 {
     Free();
-    if (width >= 0 && height >= 0 && (width == 0 || height == 0)) {
+    const bool negative = width < 0 || height < 0;
+    if (!negative && (width == 0 || height == 0)) {
         return true;
     }
     SetNewBitmapFlagsFor(type);
-    if (width > 0 && height > 0 && FitsOneBitmap(width, height)) {
+    if (!negative && FitsOneBitmap(width, height)) {
         bmp = al_create_bitmap(width, height);
     }
     if (bmp == nullptr) {

@@ -4,8 +4,8 @@
 // The backend's event queue. Besides the core queue's sources it owns an
 // Allegro 5 queue for native sources, that of its main channel; its event
 // thread, the only reader of that queue, converts each native event
-// (Allegro5EventConversion.hpp) and pushes it into the core queue. The thread ends on the close message sent
-// on the main channel.
+// (Allegro5EventConversion.hpp) and pushes it into the core queue. The thread
+// ends on the close message sent on the main channel.
 
 #include "Vorpa/EventQueue.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MessageChannel.hpp"
