@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using vorpatest::EventOfType;
@@ -70,31 +73,41 @@ TEST(SubscriptionTest, SubscribingTwiceSubscribesOnce)
     EXPECT_FALSE(listener.HasSources());
 }
 
-// Subscribing from another thread while the feeding thread holds the queue
-// lock waits for it; it must not pass for the feeding thread and trip the
-// self-deadlock check.
-TEST(SubscriptionTest, SubscribingWhileTheFeedingThreadHoldsTheLockWaits)
+// Subscribing takes no lock of the queue: it goes ahead while another thread
+// holds the queue's mutex, which is what lets queues listen to each other in
+// any shape without a lock order to break.
+TEST(SubscriptionTest, SubscribingDoesNotWaitForTheQueuesMutex)
 {
     StdEventQueue queue("fed");
     ASSERT_TRUE(queue.Create());
     StdThread feeder("feeder");
-    queue.SetFeedingThread(&feeder);
     std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
     std::thread feeding([&] {
         ThreadLockMutex(&feeder, queue.Mutex());
         held = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!release) {
+            std::this_thread::yield();
+        }
         ThreadUnLockMutex(&feeder, queue.Mutex());
     });
     while (!held) {
         std::this_thread::yield();
     }
     RecordingListener listener;
-    listener.ListenTo(&queue);
+    TestSource source;
+    {
+        const vorpatest::Watchdog dog("Subscribing while another thread holds the queue's mutex", 20);
+        listener.ListenTo(&queue);
+        queue.ListenTo(&source);
+        EXPECT_EQ(queue.Listeners().size(), 1u);
+        listener.StopListeningTo(&queue);
+        queue.StopListeningTo(&source);
+    }
+    release = true;
     feeding.join();
-    EXPECT_EQ(queue.Listeners().size(), 1u);
-    listener.StopListeningTo(&queue);
     EXPECT_FALSE(queue.HasListeners());
+    EXPECT_FALSE(queue.HasSources());
 }
 
 // A plain source emits on its own thread while listeners come and go; the
@@ -135,6 +148,7 @@ TEST(SubscriptionTest, PlainSourceEmitsSafelyWhileOthersSubscribe)
 // had left its source.
 class LeaveProbe : public VorpaEventListener {
 public:
+    ~LeaveProbe() override { StopListening(); }
     void RespondToEvent(VorpaEvent, VorpaThread*) override
     {
         inside = true;
@@ -235,6 +249,7 @@ protected:
 class Remover : public VorpaEventListener {
 public:
     Remover(VorpaEventListener& v, VorpaEventSource& s) : victim(v), source(s) {}
+    ~Remover() override { StopListening(); }
     void RespondToEvent(VorpaEvent, VorpaThread*) override { victim.StopListeningTo(&source); }
 
 private:
@@ -261,6 +276,7 @@ TEST_F(EmittingSources, AListenerRemovedBeforeItsTurnIsNotCalled)
 // Frees itself from inside its notification, on the emitting thread.
 class SelfDestroyingListener : public VorpaEventListener {
 public:
+    ~SelfDestroyingListener() override { StopListening(); }
     void RespondToEvent(VorpaEvent, VorpaThread*) override { delete this; }
 };
 
@@ -278,6 +294,206 @@ TEST_F(EmittingSources, AListenerMayFreeItselfWhileItIsNotified)
         EXPECT_EQ(staying.Count(), 2) << c.what;
     }
 }
+
+// ------------------------------------------------------------ topologies
+//
+// Shapes of sources, listeners and queues that have hung or freed under
+// themselves, each run for many rounds under a watchdog: a deadlock ends the
+// program with the shape's name, a use after free shows under the sanitizers.
+
+// Runs a step once, from inside its first notification.
+class OnFirstEvent : public VorpaEventListener {
+public:
+    explicit OnFirstEvent(std::function<void()> s) : step(std::move(s)) {}
+    ~OnFirstEvent() override { StopListening(); }
+    void RespondToEvent(VorpaEvent, VorpaThread*) override
+    {
+        if (step) {
+            std::exchange(step, nullptr)();
+        }
+    }
+
+private:
+    std::function<void()> step;
+};
+
+// Holds until `count` threads have arrived, or a second has passed: enough for
+// threads to overlap, never a hang of its own.
+void Meet(std::atomic<int>& arrived, int count)
+{
+    ++arrived;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (arrived < count && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::yield();
+    }
+}
+
+// Two queues, each fed by its own source on its own thread; a listener of
+// each, inside its notification, makes the other queue leave its source. Each
+// leaving waits for the other thread's delivery, which waits in turn.
+void QueuesLeaveEachOthersSources()
+{
+    TestSource first_source;
+    TestSource second_source;
+    StdEventQueue first("first");
+    StdEventQueue second("second");
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    first.ListenTo(&first_source);
+    second.ListenTo(&second_source);
+    std::atomic<int> inside{0};
+    OnFirstEvent first_listener([&] {
+        Meet(inside, 2);
+        second.StopListeningTo(&second_source);
+    });
+    OnFirstEvent second_listener([&] {
+        Meet(inside, 2);
+        first.StopListeningTo(&first_source);
+    });
+    first_listener.ListenTo(&first);
+    second_listener.ListenTo(&second);
+    std::thread one([&] { first_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
+    std::thread other([&] { second_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
+    one.join();
+    other.join();
+    EXPECT_FALSE(first_source.HasListeners());
+    EXPECT_FALSE(second_source.HasListeners());
+    EXPECT_EQ(first.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
+    EXPECT_EQ(second.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
+}
+
+// A listener of a queue destroys the queue inside its notification; a second
+// listener comes after it. The emission that called it must touch neither the
+// queue nor the source that fed it, and the second listener is not called.
+void AQueueDestroyedByItsListener(bool delayed)
+{
+    TestSource source;
+    auto queue = std::make_unique<StdEventQueue>("doomed", delayed);
+    ASSERT_TRUE(queue->Create());
+    VorpaEventHandler* const emitting = queue.get();
+    queue->ListenTo(&source);
+    OnFirstEvent destroyer([&] { queue.reset(); });
+    RecordingListener after;
+    destroyer.ListenTo(emitting);
+    after.ListenTo(emitting);
+    source.Emit(VORPA_EVENT_KEY_DOWN);
+    if (delayed) {
+        EXPECT_EQ(emitting->TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
+    }
+    EXPECT_EQ(queue, nullptr);
+    EXPECT_FALSE(source.HasListeners());
+    EXPECT_FALSE(destroyer.HasSources());
+    EXPECT_EQ(after.Count(), 0);
+}
+
+void APlainSourceDestroyedByItsListener()
+{
+    auto source = std::make_unique<TestSource>();
+    TestSource* const emitting = source.get();
+    OnFirstEvent destroyer([&] { source.reset(); });
+    RecordingListener after;
+    destroyer.ListenTo(emitting);
+    after.ListenTo(emitting);
+    emitting->Emit(VORPA_EVENT_KEY_DOWN);
+    EXPECT_EQ(source, nullptr);
+    EXPECT_FALSE(destroyer.HasSources());
+    EXPECT_EQ(after.Count(), 0);
+}
+
+// A listener subclass with state of its own, which it reads in every
+// notification; it stops listening first thing in its destructor, as every
+// subclass must.
+class Tally : public VorpaEventListener {
+public:
+    ~Tally() override { StopListening(); }
+    void RespondToEvent(VorpaEvent e, VorpaThread*) override { heard.push_back(e.type); }
+
+private:
+    std::vector<int> heard;
+};
+
+// Listeners made and destroyed on this thread while another thread emits to
+// them all the time.
+void ListenersDestroyedWhileAnotherThreadDelivers()
+{
+    TestSource source;
+    std::atomic<bool> done{false};
+    std::atomic<int> emissions{0};
+    std::thread emitter([&] {
+        while (!done) {
+            source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
+            ++emissions;
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        auto tally = std::make_unique<Tally>();
+        tally->ListenTo(&source);
+        const int from = emissions;
+        while (emissions < from + 2) {
+            std::this_thread::yield();
+        }
+        tally.reset();
+    }
+    done = true;
+    emitter.join();
+    EXPECT_FALSE(source.HasListeners());
+}
+
+// Two delayed queues that listen to each other leave each other at once, on
+// two threads.
+void DelayedQueuesLeaveEachOther()
+{
+    StdEventQueue first("first", true);
+    StdEventQueue second("second", true);
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    first.ListenTo(&second);
+    second.ListenTo(&first);
+    std::atomic<int> ready{0};
+    std::thread one([&] {
+        Meet(ready, 2);
+        first.StopListeningTo(&second);
+    });
+    std::thread other([&] {
+        Meet(ready, 2);
+        second.StopListeningTo(&first);
+    });
+    one.join();
+    other.join();
+    EXPECT_FALSE(first.HasSources());
+    EXPECT_FALSE(second.HasSources());
+    EXPECT_FALSE(first.HasListeners());
+    EXPECT_FALSE(second.HasListeners());
+}
+
+struct Topology {
+    const char* name;
+    int rounds;
+    void (*round)();
+};
+
+class EventTopologyTest : public ::testing::TestWithParam<Topology> {};
+
+TEST_P(EventTopologyTest, NeitherHangsNorFreesUnderItself)
+{
+    const Topology& t = GetParam();
+    const vorpatest::Watchdog dog(t.name, 60);
+    for (int round = 0; round < t.rounds && !HasFailure(); ++round) {
+        t.round();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, EventTopologyTest,
+    ::testing::Values(Topology{"QueuesLeaveEachOthersSourcesFromTheirNotifications", 100, QueuesLeaveEachOthersSources},
+                      Topology{"AQueueDestroyedByItsListener", 50, [] { AQueueDestroyedByItsListener(false); }},
+                      Topology{"ADelayedQueueDestroyedByItsListenerWhileItEmits", 50,
+                               [] { AQueueDestroyedByItsListener(true); }},
+                      Topology{"APlainSourceDestroyedByItsListener", 50, APlainSourceDestroyedByItsListener},
+                      Topology{"ListenerSubclassesDestroyedWhileAnotherThreadDelivers", 50,
+                               ListenersDestroyedWhileAnotherThreadDelivers},
+                      Topology{"DelayedQueuesThatListenToEachOtherLeaveAtOnce", 300, DelayedQueuesLeaveEachOther}),
+    [](const ::testing::TestParamInfo<Topology>& shape) { return std::string(shape.param.name); });
 
 // Without its native parts a queue works unlocked, and nothing signals.
 TEST(UncreatedQueueTest, WorksWithoutMutexOrConditionVariable)

@@ -6,6 +6,7 @@
 #include "Vorpa/Threads.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +67,28 @@ LogCapture::~LogCapture()
     GetVorpaLogger().AddOutput(std::cout);
     GetVorpaLogger().RemoveOutput(captured);
     GetVorpaLogger().SetGlobalLoggingLevel(VORPA_LOG_INFO);
+}
+
+Watchdog::Watchdog(std::string what, double seconds)
+    : watching([this, what = std::move(what), seconds] {
+          std::unique_lock<std::mutex> hold(guard);
+          if (!left.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return done; })) {
+              std::fprintf(stderr, "%s did not finish within %g s: it hangs.\n", what.c_str(), seconds);
+              std::fflush(nullptr);
+              std::_Exit(EXIT_FAILURE);
+          }
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard<std::mutex> hold(guard);
+        done = true;
+    }
+    left.notify_one();
+    watching.join();
 }
 
 std::vector<std::string> LinesOf(const std::string& text)

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 class VorpaThread;
@@ -74,6 +77,23 @@ public:
 
 private:
     std::ostringstream captured;
+};
+
+// Ends the test program with a line naming what it watches when its scope is
+// not left within the time given: a deadlock fails the test at once, by name,
+// instead of hanging it until ctest's time-out.
+class Watchdog {
+public:
+    Watchdog(std::string what, double seconds);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex guard;
+    std::condition_variable left;
+    bool done = false;
+    std::thread watching;
 };
 
 // The lines of a text, without their line ends.

@@ -45,6 +45,7 @@ struct EmissionCase {
 class LeavingListener : public VorpaEventListener {
 public:
     explicit LeavingListener(VorpaEventSource& q) : queue(q) {}
+    ~LeavingListener() override { StopListening(); }
     void RespondToEvent(VorpaEvent, VorpaThread*) override
     {
         ++heard;
@@ -278,7 +279,7 @@ TYPED_TEST_P(EventQueueContract, DestroyingEitherSideUnsubscribesItFromTheOther)
     survivor.Emit(VORPA_EVENT_TIMER);
 }
 
-TYPED_TEST_P(EventQueueContract, QueueListeningToAQueueTakesBothLocks)
+TYPED_TEST_P(EventQueueContract, AQueueListensToAnotherQueue)
 {
     const auto upstream = TypeParam::MakeQueue("upstream", false);
     const auto downstream = TypeParam::MakeQueue("downstream", false);
@@ -307,8 +308,8 @@ TYPED_TEST_P(EventQueueContract, AListenerMayLeaveTheQueueWhileItIsNotified)
     EXPECT_EQ(this->fed_queue->Listeners(), std::vector<VorpaEventListener*>{&staying});
 }
 
-// The debug check that a waiting queue has sources reads them under the
-// queue's mutex while another thread changes them.
+// The debug check that a waiting queue has sources reads them while another
+// thread changes them.
 TYPED_TEST_P(EventQueueContract, WaitingWhileAnotherThreadSubscribesTheQueue)
 {
     vorpatest::TestSource passing;
@@ -335,7 +336,7 @@ REGISTER_TYPED_TEST_SUITE_P(EventQueueContract, EventsFromAnotherThreadArriveInO
                             WaitingForATypeDropsOthers, EmptyQueueGivesTheDefaultEvent,
                             ListenersHearEachEventOnceOnArrivalOrWhenTaken,
                             DelayedTakeOfAnEmptyQueuePassesTheDefaultEventOn,
-                            DestroyingEitherSideUnsubscribesItFromTheOther, QueueListeningToAQueueTakesBothLocks,
+                            DestroyingEitherSideUnsubscribesItFromTheOther, AQueueListensToAnotherQueue,
                             AListenerMayLeaveTheQueueWhileItIsNotified,
                             WaitingWhileAnotherThreadSubscribesTheQueue);
 

@@ -21,7 +21,6 @@ bool StdEventQueue::Create()
     }
     mutex = owned_mutex.get();
     cond_var = owned_cond_var.get();
-    SetOurThread(MAIN_THREAD);
     return true;
 }
 

@@ -24,8 +24,6 @@ public:
     bool Valid() override { return mutex != nullptr && cond_var != nullptr; }
 
     VorpaMutex* Mutex() const { return mutex; }
-    // Stands in for the backend's feeding thread.
-    void SetFeedingThread(VorpaThread* t) { SetOurThread(t); }
     // A wake-up with nothing queued, as a spurious one of the platform.
     void WakeWaitersWithoutEvent() { cond_var->BroadcastCondition(); }
 

@@ -21,6 +21,7 @@ namespace vorpatest {
 class TestInputHandler : public VorpaInputHandler {
 public:
     explicit TestInputHandler(const std::string& name = "TestInputHandler");
+    ~TestInputHandler() override { StopListening(); }
 
     int NumJoysticksInstalled() override;
     void GetKeyboardState() override {}

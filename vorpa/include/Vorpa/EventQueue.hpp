@@ -4,28 +4,47 @@
 // Events move along subscriptions: a source hands every emitted event to its
 // listeners, a listener keeps the sources it listens to, and the event queue
 // is both. Subscription lists hold pointers they do not own; destroying either
-// side removes it from the other. Once a listener has left a source, that
-// source calls it no more on any thread, so it may be freed at once.
+// side removes it from the other.
 //
-// Locks: a queue's mutex guards its event queue and both of its lists, and is
-// never held while a listener is called. A queue that starts listening to
-// another queue holds its own mutex while it takes the source's.
+// What a program may rely on:
+// - A listener that leaves a source (StopListeningTo, StopListening, or the
+//   destruction of either side) returns only once that source's calls into it
+//   on other threads have returned, and the source calls it no more: it may be
+//   freed at once. The one call not waited for is a call that the leaving is
+//   itself inside of: the listener's own notification on this thread, or one
+//   on another thread that is waiting, directly or through others, for this
+//   thread to return. Waiting for that call would wait for ever.
+// - Whoever emits may be destroyed from inside a notification it is making,
+//   on the emitting thread, and so may the listener: the emission touches
+//   neither again. (WaitForEvent for a type that goes on waiting after it
+//   emitted is the exception: it is a call into the queue.)
+// - A subclass of VorpaEventListener stops listening first thing in its own
+//   destructor (StopListening, or StopHandlingEvents for a queue). The base
+//   destructor leaves too, but only after the subclass is gone: a delivery
+//   that starts in between would call a half-destroyed object.
+// - Any other call into an object must have returned before the object is
+//   destroyed. Destroying a queue while another thread is inside its
+//   PushEvent, a wait or a take (and the emission that makes) is the caller's
+//   mistake, and nothing here guards against it.
+//
+// Locks: one process-wide lock guards every subscription list and the record
+// of the calls into listeners in progress. It is a leaf, never held while a
+// listener runs, and no queue's mutex is taken to subscribe or leave, so
+// queues may listen to each other in any shape. A queue's mutex guards its
+// events.
 
 #include "Vorpa/Events.hpp"
 #include "Vorpa/Mutexes.hpp"
 #include "Vorpa/Object.hpp"
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 class VorpaEventListener;
 class VorpaConditionVar;
 class VorpaThread;
+class VorpaEventWiring;
 
 class VorpaEventSource {
 public:
@@ -44,36 +63,20 @@ public:
 
 protected:
     friend class VorpaEventListener;
+    friend class VorpaEventWiring;
 
+    // Both with the wiring's lock held: they change the list and nothing else.
     virtual void SubscribeListener(VorpaEventListener* l);
     virtual void UnsubscribeListener(VorpaEventListener* l);
     virtual void StopBroadcasting();
 
-    // Both with the list guard held.
+    // With the wiring's lock held.
     std::vector<VorpaEventListener*>::iterator FindListener(VorpaEventListener* l);
-    void AssertNoListeners() const;
-
-    // Calls each of the given listeners that is still subscribed when its
-    // turn comes, with no lock held.
-    void Deliver(const std::vector<VorpaEventListener*>& to, VorpaEvent e, VorpaThread* thread);
 
 private:
-    class Delivery;
+    void AssertNoListeners() const;
 
-    // Returns once no other thread is inside l's RespondToEvent on behalf of
-    // this source. The listener's own thread is not waited for: a listener
-    // may leave, or be destroyed, from inside its notification.
-    void AwaitDeliveriesTo(VorpaEventListener* l);
-
-    // A leaf lock: held only while the list or the deliveries are read or
-    // changed, never while a listener runs. Plain sources emit on their own
-    // thread while others may subscribe.
-    mutable std::mutex listeners_guard;
     std::vector<VorpaEventListener*> listeners;
-    // The listeners being called now, each with the calling thread: a
-    // listener that leaves waits for them, so that it may be freed after.
-    std::vector<std::pair<VorpaEventListener*, std::thread::id>> deliveries;
-    std::condition_variable delivery_ended;
 };
 
 class VorpaEventListener {
@@ -87,17 +90,15 @@ public:
     virtual void ListenTo(VorpaEventSource* s);
     virtual void StopListeningTo(VorpaEventSource* s);
 
-    bool HasSources() const { return !sources.empty(); }
+    bool HasSources() const;
 
 protected:
     void StopListening();
-    // Takes s off the list and this listener off s's; true when it was there.
-    bool DropSource(VorpaEventSource* s);
-    // After DropSource, without any lock of this listener held: waits until
-    // s's deliveries to this listener on other threads have returned.
-    void AwaitDeliveriesFrom(VorpaEventSource* s);
 
 private:
+    friend class VorpaEventWiring;
+
+    // With the wiring's lock held.
     std::vector<VorpaEventSource*>::iterator FindSource(VorpaEventSource* s);
 
     std::vector<VorpaEventSource*> sources;
@@ -115,11 +116,11 @@ public:
     virtual void Destroy() = 0;
     virtual bool Valid() = 0;
 
-    void EmitEvent(VorpaEvent e, VorpaThread* thread) override;
     void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
-    void ListenTo(VorpaEventSource* s) override;
-    void StopListeningTo(VorpaEventSource* s) override;
 
+    // Subscribing takes no lock of the queue: the thread is only the caller's.
+    using VorpaEventListener::ListenTo;
+    using VorpaEventListener::StopListeningTo;
     void ListenTo(VorpaEventSource* s, VorpaThread* t);
     void StopListeningTo(VorpaEventSource* s, VorpaThread* t);
 
@@ -143,20 +144,14 @@ public:
     bool DelaysEmission() const { return emitter_delay; }
 
 protected:
-    // Subscription changes arrive without the caller's identity; they are
-    // locked untracked, so that they never pass for the feeding thread.
-    void SubscribeListener(VorpaEventListener* l) override;
-    void UnsubscribeListener(VorpaEventListener* l) override;
-    void StopBroadcasting() override;
-
-    void SetOurThread(VorpaThread* t) { our_thread = t; }
+    // No listeners, no sources: the first thing a derived queue's destructor
+    // does, through its Destroy.
     void StopHandlingEvents();
 
     std::deque<VorpaEvent> queue;
     VorpaMutex* mutex = nullptr;
     VorpaConditionVar* cond_var = nullptr;
     bool emitter_delay;
-    VorpaThread* our_thread = nullptr;
 
 private:
     // Each with the queue mutex held.
@@ -166,8 +161,6 @@ private:
 
     VorpaEvent EmitTaken(VorpaEvent e, VorpaThread* thread);
     void Enqueue(VorpaEvent e, bool at_front, VorpaThread* thread);
-    std::vector<VorpaEventListener*> LockedListeners(VorpaThread* thread);
-    void AssertHasSources(VorpaThread* thread);
     bool TakeWhenReady(VorpaEvent& taken, VorpaThread* thread);
     VorpaEvent WaitUntil(const double* timeout, VorpaThread* thread);
 };

@@ -5,103 +5,255 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <thread>
+
+// ----------------------------------------------------------------- wiring
+
+// Who listens to whom, and which calls into listeners are in progress, for
+// every source and listener of the process under one lock. One lock, because
+// a leaving listener must see the calls of every thread and what each of
+// those threads waits for: two threads that would wait for each other's calls
+// find out here, and one of them does not wait.
+class VorpaEventWiring {
+public:
+    class Emission;
+    class Call;
+
+    static VorpaEventWiring& Get()
+    {
+        // Never destroyed: sources and listeners with static storage may go
+        // after it at exit.
+        alignas(VorpaEventWiring) static unsigned char storage[sizeof(VorpaEventWiring)];
+        static VorpaEventWiring* const wiring = new (storage) VorpaEventWiring;
+        return *wiring;
+    }
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(guard); }
+
+    // With the lock held: takes l off s, then waits for the calls from s into
+    // l that were in progress, except those this thread's return is needed
+    // for. False when l was not listening to s.
+    bool Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock);
+    // With the lock held.
+    void SourceGone(const VorpaEventSource* s);
+
+private:
+    struct CallRecord {
+        std::uint64_t id;
+        const VorpaEventSource* source;
+        const VorpaEventListener* listener;
+        std::thread::id thread;
+    };
+    // A thread waiting in Leave, with the calls it waits for.
+    struct Wait {
+        std::thread::id thread;
+        std::vector<std::uint64_t> calls;
+    };
+
+    VorpaEventWiring() = default;
+
+    const CallRecord* FindCall(std::uint64_t id) const;
+    bool InProgress(const std::vector<std::uint64_t>& ids) const;
+    // Whether thread `from` waits, directly or through other waiting threads,
+    // for a call on thread `to`; a thread reaches itself.
+    bool Reaches(std::thread::id from, std::thread::id to) const;
+
+    std::mutex guard;
+    std::condition_variable call_ended;
+    std::uint64_t last_call_id = 0;
+    std::vector<CallRecord> calls;
+    std::vector<const Wait*> waits;
+    std::vector<Emission*> emissions;
+};
+
+// One EmitEvent: the listeners when it began, and whether its source is still
+// there, so that a source destroyed by one of its listeners is not touched
+// again by the emission that called it.
+class VorpaEventWiring::Emission {
+public:
+    explicit Emission(VorpaEventSource& s) : source(s)
+    {
+        VorpaEventWiring& wiring = Get();
+        const std::lock_guard<std::mutex> hold(wiring.guard);
+        listeners = s.listeners;
+        wiring.emissions.push_back(this);
+    }
+    ~Emission()
+    {
+        VorpaEventWiring& wiring = Get();
+        const std::lock_guard<std::mutex> hold(wiring.guard);
+        wiring.emissions.erase(std::find(wiring.emissions.begin(), wiring.emissions.end(), this));
+    }
+    Emission(const Emission&) = delete;
+    Emission& operator=(const Emission&) = delete;
+
+    const std::vector<VorpaEventListener*>& Listeners() const { return listeners; }
+
+private:
+    friend class VorpaEventWiring;
+
+    VorpaEventSource& source;
+    bool source_gone = false;
+    std::vector<VorpaEventListener*> listeners;
+};
+
+// One call of a listener, recorded from the check that it is still subscribed
+// until it returns (or throws). The record names the source and the listener
+// but never touches either: both may be gone when the call returns.
+class VorpaEventWiring::Call {
+public:
+    Call(const Emission& emission, VorpaEventListener* l)
+    {
+        VorpaEventWiring& wiring = Get();
+        const std::lock_guard<std::mutex> hold(wiring.guard);
+        VorpaEventSource& s = emission.source;
+        if (!emission.source_gone && s.FindListener(l) != s.listeners.end()) {
+            id = ++wiring.last_call_id;
+            wiring.calls.push_back({id, &s, l, std::this_thread::get_id()});
+        }
+    }
+    ~Call()
+    {
+        if (!Started()) {
+            return;
+        }
+        VorpaEventWiring& wiring = Get();
+        const std::lock_guard<std::mutex> hold(wiring.guard);
+        wiring.calls.erase(std::find_if(wiring.calls.begin(), wiring.calls.end(),
+                                        [this](const CallRecord& c) { return c.id == id; }));
+        if (!wiring.waits.empty()) {
+            wiring.call_ended.notify_all();
+        }
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    bool Started() const { return id != 0; }
+
+private:
+    std::uint64_t id = 0;
+};
+
+bool VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
+{
+    const auto it = l->FindSource(s);
+    if (it == l->sources.end()) {
+        return false;
+    }
+    l->sources.erase(it);
+    s->UnsubscribeListener(l);
+    Wait wait{std::this_thread::get_id(), {}};
+    for (const CallRecord& c : calls) {
+        if (c.source == s && c.listener == l && !Reaches(c.thread, wait.thread)) {
+            wait.calls.push_back(c.id);
+        }
+    }
+    if (wait.calls.empty()) {
+        return true;
+    }
+    waits.push_back(&wait);
+    call_ended.wait(lock, [&] { return !InProgress(wait.calls); });
+    waits.erase(std::find(waits.begin(), waits.end(), &wait));
+    return true;
+}
+
+void VorpaEventWiring::SourceGone(const VorpaEventSource* s)
+{
+    for (Emission* e : emissions) {
+        if (&e->source == s) {
+            e->source_gone = true;
+        }
+    }
+}
+
+const VorpaEventWiring::CallRecord* VorpaEventWiring::FindCall(std::uint64_t id) const
+{
+    const auto it = std::find_if(calls.begin(), calls.end(), [id](const CallRecord& c) { return c.id == id; });
+    return it == calls.end() ? nullptr : &*it;
+}
+
+bool VorpaEventWiring::InProgress(const std::vector<std::uint64_t>& ids) const
+{
+    return std::any_of(ids.begin(), ids.end(), [this](std::uint64_t id) { return FindCall(id) != nullptr; });
+}
+
+bool VorpaEventWiring::Reaches(std::thread::id from, std::thread::id to) const
+{
+    std::vector<std::thread::id> pending{from};
+    std::vector<std::thread::id> seen;
+    while (!pending.empty()) {
+        const std::thread::id t = pending.back();
+        pending.pop_back();
+        if (t == to) {
+            return true;
+        }
+        if (std::find(seen.begin(), seen.end(), t) != seen.end()) {
+            continue;
+        }
+        seen.push_back(t);
+        for (const Wait* w : waits) {
+            if (w->thread != t) {
+                continue;
+            }
+            for (std::uint64_t id : w->calls) {
+                if (const CallRecord* c = FindCall(id)) {
+                    pending.push_back(c->thread);
+                }
+            }
+        }
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------- sources
 
 VorpaEventSource::~VorpaEventSource()
 {
-    // Virtual calls from here reach this class's own, unlocked operations.
+    // Virtual calls from here reach this class's own operations.
     VorpaEventSource::StopBroadcasting();
+    VorpaEventWiring& wiring = VorpaEventWiring::Get();
+    const auto hold = wiring.Lock();
+    wiring.SourceGone(this);
 }
 
 void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
 {
-    Deliver(Listeners(), e, thread);
-}
-
-// One call of a listener, counted from the check that it is still subscribed
-// until it returns (or throws).
-class VorpaEventSource::Delivery {
-public:
-    Delivery(VorpaEventSource& s, VorpaEventListener* l) : source(s), entry(l, std::this_thread::get_id())
-    {
-        std::lock_guard<std::mutex> hold(source.listeners_guard);
-        started = source.FindListener(l) != source.listeners.end();
-        if (started) {
-            source.deliveries.push_back(entry);
-        }
-    }
-    ~Delivery()
-    {
-        if (!started) {
-            return;
-        }
-        std::lock_guard<std::mutex> hold(source.listeners_guard);
-        source.deliveries.erase(std::find(source.deliveries.begin(), source.deliveries.end(), entry));
-        source.delivery_ended.notify_all();
-    }
-    Delivery(const Delivery&) = delete;
-    Delivery& operator=(const Delivery&) = delete;
-
-    bool Started() const { return started; }
-
-private:
-    VorpaEventSource& source;
-    const std::pair<VorpaEventListener*, std::thread::id> entry;
-    bool started = false;
-};
-
-void VorpaEventSource::Deliver(const std::vector<VorpaEventListener*>& to, VorpaEvent e, VorpaThread* thread)
-{
-    for (VorpaEventListener* l : to) {
-        const Delivery delivery(*this, l);
-        if (delivery.Started()) {
+    const VorpaEventWiring::Emission emission(*this);
+    for (VorpaEventListener* l : emission.Listeners()) {
+        const VorpaEventWiring::Call call(emission, l);
+        if (call.Started()) {
             l->RespondToEvent(e, thread);
         }
     }
 }
 
-void VorpaEventSource::AwaitDeliveriesTo(VorpaEventListener* l)
-{
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> hold(listeners_guard);
-    delivery_ended.wait(hold, [&] {
-        return std::none_of(deliveries.begin(), deliveries.end(),
-                            [&](const auto& d) { return d.first == l && d.second != self; });
-    });
-}
-
 bool VorpaEventSource::HasListeners() const
 {
-    std::lock_guard<std::mutex> hold(listeners_guard);
+    const auto hold = VorpaEventWiring::Get().Lock();
     return !listeners.empty();
 }
 
 std::vector<VorpaEventListener*> VorpaEventSource::Listeners() const
 {
-    std::lock_guard<std::mutex> hold(listeners_guard);
+    const auto hold = VorpaEventWiring::Get().Lock();
     return listeners;
 }
 
 void VorpaEventSource::SubscribeListener(VorpaEventListener* l)
 {
-    if (!l) {
-        return;
-    }
-    std::lock_guard<std::mutex> hold(listeners_guard);
-    if (FindListener(l) == listeners.end()) {
+    if (l && FindListener(l) == listeners.end()) {
         listeners.push_back(l);
     }
 }
 
 void VorpaEventSource::UnsubscribeListener(VorpaEventListener* l)
 {
-    if (!l) {
-        return;
-    }
-    std::lock_guard<std::mutex> hold(listeners_guard);
     const auto it = FindListener(l);
-    if (it != listeners.end()) {
+    if (l && it != listeners.end()) {
         listeners.erase(it);
     }
 }
@@ -122,7 +274,7 @@ std::vector<VorpaEventListener*>::iterator VorpaEventSource::FindListener(VorpaE
 
 void VorpaEventSource::AssertNoListeners() const
 {
-    std::lock_guard<std::mutex> hold(listeners_guard);
+    const auto hold = VorpaEventWiring::Get().Lock();
     VORPA_ASSERT(listeners.size() == 0);
 }
 
@@ -135,7 +287,11 @@ VorpaEventListener::~VorpaEventListener()
 
 void VorpaEventListener::ListenTo(VorpaEventSource* s)
 {
-    if (s && FindSource(s) == sources.end()) {
+    if (!s) {
+        return;
+    }
+    const auto hold = VorpaEventWiring::Get().Lock();
+    if (FindSource(s) == sources.end()) {
         sources.push_back(s);
         s->SubscribeListener(this);
     }
@@ -143,36 +299,31 @@ void VorpaEventListener::ListenTo(VorpaEventSource* s)
 
 void VorpaEventListener::StopListeningTo(VorpaEventSource* s)
 {
-    if (DropSource(s)) {
-        AwaitDeliveriesFrom(s);
-    }
-}
-
-bool VorpaEventListener::DropSource(VorpaEventSource* s)
-{
     if (!s) {
-        return false;
+        return;
     }
-    const auto it = FindSource(s);
-    if (it == sources.end()) {
-        return false;
-    }
-    sources.erase(it);
-    s->UnsubscribeListener(this);
-    return true;
+    VorpaEventWiring& wiring = VorpaEventWiring::Get();
+    auto hold = wiring.Lock();
+    wiring.Leave(s, this, hold);
 }
 
-void VorpaEventListener::AwaitDeliveriesFrom(VorpaEventSource* s)
+bool VorpaEventListener::HasSources() const
 {
-    s->AwaitDeliveriesTo(this);
+    const auto hold = VorpaEventWiring::Get().Lock();
+    return !sources.empty();
 }
 
 void VorpaEventListener::StopListening()
 {
-    const std::vector<VorpaEventSource*> copy = sources;
+    std::vector<VorpaEventSource*> copy;
+    {
+        const auto hold = VorpaEventWiring::Get().Lock();
+        copy = sources;
+    }
     for (VorpaEventSource* s : copy) {
         StopListeningTo(s);
     }
+    const auto hold = VorpaEventWiring::Get().Lock();
     VORPA_ASSERT(sources.size() == 0);
 }
 
@@ -190,46 +341,15 @@ VorpaEventHandler::VorpaEventHandler(std::string objclass, std::string objname, 
 
 VorpaEventHandler::~VorpaEventHandler()
 {
-    // The base parts stop broadcasting and listening, unlocked, as they go.
+    // The derived queue's Destroy has stopped handling events; the base parts
+    // would do it again as they go.
     queue.clear();
-}
-
-void VorpaEventHandler::SubscribeListener(VorpaEventListener* l)
-{
-    VorpaMutexLock hold(NOT_A_THREAD, mutex, VORPA__FUNC);
-    VorpaEventSource::SubscribeListener(l);
-}
-
-void VorpaEventHandler::UnsubscribeListener(VorpaEventListener* l)
-{
-    VorpaMutexLock hold(NOT_A_THREAD, mutex, VORPA__FUNC);
-    VorpaEventSource::UnsubscribeListener(l);
-}
-
-std::vector<VorpaEventListener*> VorpaEventHandler::LockedListeners(VorpaThread* thread)
-{
-    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
-    return Listeners();
-}
-
-void VorpaEventHandler::StopBroadcasting()
-{
-    const std::vector<VorpaEventListener*> copy = LockedListeners(NOT_A_THREAD);
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-        (*it)->StopListeningTo(this);
-    }
-    AssertNoListeners();
 }
 
 void VorpaEventHandler::StopHandlingEvents()
 {
     StopBroadcasting();
     StopListening();
-}
-
-void VorpaEventHandler::EmitEvent(VorpaEvent e, VorpaThread* thread)
-{
-    Deliver(LockedListeners(thread), e, thread);
 }
 
 // Adding under the condition's shared mutex, which a waiter holds from its
@@ -270,34 +390,14 @@ void VorpaEventHandler::InsertEventFront(VorpaEvent e, VorpaThread* thread)
     Enqueue(e, true, thread);
 }
 
-// Without the caller's identity (a source stops broadcasting on whatever
-// thread destroys it) the lock is taken untracked, as for subscriptions.
-void VorpaEventHandler::ListenTo(VorpaEventSource* s)
+void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread*)
 {
-    ListenTo(s, NOT_A_THREAD);
-}
-
-void VorpaEventHandler::StopListeningTo(VorpaEventSource* s)
-{
-    StopListeningTo(s, NOT_A_THREAD);
-}
-
-void VorpaEventHandler::ListenTo(VorpaEventSource* s, VorpaThread* t)
-{
-    VorpaMutexLock hold(t, mutex, VORPA__FUNC);
     VorpaEventListener::ListenTo(s);
 }
 
-// The source may be delivering to this queue on another thread, which needs
-// the queue's mutex to append: the wait comes after the mutex is released.
-void VorpaEventHandler::StopListeningTo(VorpaEventSource* s, VorpaThread* t)
+void VorpaEventHandler::StopListeningTo(VorpaEventSource* s, VorpaThread*)
 {
-    VorpaMutexLock hold(t, mutex, VORPA__FUNC);
-    const bool dropped = DropSource(s);
-    hold.Unlock();
-    if (dropped) {
-        AwaitDeliveriesFrom(s);
-    }
+    VorpaEventListener::StopListeningTo(s);
 }
 
 void VorpaEventHandler::Clear(VorpaThread* thread)
@@ -392,20 +492,12 @@ bool VorpaEventHandler::TakeWhenReady(VorpaEvent& taken, VorpaThread* thread)
     return ready;
 }
 
-// Other threads may subscribe the queue meanwhile: the list is read under
-// the queue's mutex.
-void VorpaEventHandler::AssertHasSources(VorpaThread* thread)
-{
-    VorpaMutexLock hold(thread, mutex, VORPA__FUNC);
-    VORPA_ASSERT(HasSources());
-}
-
 // With a null timeout waits for good. Wake-ups that find the queue empty
 // (another taker was faster, or a spurious one) go back to waiting.
 VorpaEvent VorpaEventHandler::WaitUntil(const double* timeout, VorpaThread* thread)
 {
     VORPA_ASSERT(Valid());
-    VORPA_DEBUG(AssertHasSources(thread));
+    VORPA_ASSERT(HasSources());
     VorpaEvent taken;
     if (!cond_var) {
         // Nothing could wake us: give what is there.

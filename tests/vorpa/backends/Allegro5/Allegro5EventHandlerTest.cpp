@@ -9,10 +9,13 @@
 #include "Vorpa/Timer.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventConversion.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5EventHandler.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5InputHandler.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +53,7 @@ private:
 class InspectableQueue : public Allegro5EventHandler {
 public:
     using Allegro5EventHandler::Allegro5EventHandler;
+    ~InspectableQueue() override { StopHandlingEvents(); }
     using Allegro5EventHandler::EventThread;
 };
 
@@ -237,6 +241,44 @@ TEST(Allegro5QueueLifetimeTest, QueuesFreedWhileATimerDeliversToThem)
         sys->FreeEventHandler(queue);
     }
     sys->FreeTimer(timer);
+}
+
+// Made and freed on the main thread, one after another, while a fast timer's
+// worker delivers ticks to each: the listener must stop listening before any
+// part of it goes, the parts of the class that overrides the notification
+// first among them.
+template <class Listener>
+void FreeEachWhileATimerDeliversToIt(int rounds, const std::function<std::unique_ptr<Listener>()>& make)
+{
+    LogCapture quiet;
+    Allegro5System* sys = a5test::StartedAllegro();
+    VorpaTimer* timer = sys->CreateTimer("fast");
+    ASSERT_TRUE(timer->Create(0.0002));
+    timer->Start();
+    for (int round = 0; round < rounds; ++round) {
+        RecordingListener downstream;
+        std::unique_ptr<Listener> listener = make();
+        downstream.ListenTo(listener.get());
+        listener->ListenTo(timer);
+        ASSERT_TRUE(downstream.WaitFor(VORPA_EVENT_TIMER, nullptr, 5.0));
+        listener.reset();
+    }
+    sys->FreeTimer(timer);
+}
+
+TEST(Allegro5QueueLifetimeTest, DeviceQueuesFreedWhileATimerDeliversToThem)
+{
+    FreeEachWhileATimerDeliversToIt<Allegro5DeviceQueue>(100, [] {
+        auto queue = std::make_unique<Allegro5DeviceQueue>("fed by the timer");
+        EXPECT_TRUE(queue->Create());
+        return queue;
+    });
+}
+
+TEST(Allegro5QueueLifetimeTest, InputHandlersFreedWhileATimerDeliversToThem)
+{
+    FreeEachWhileATimerDeliversToIt<Allegro5InputHandler>(
+        20, [] { return std::make_unique<Allegro5InputHandler>("fed by the timer"); });
 }
 
 TEST(GetVorpaEventTest, ConvertsEachKindItKnows)

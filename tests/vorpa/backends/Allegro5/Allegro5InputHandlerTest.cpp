@@ -31,6 +31,7 @@ public:
         : Allegro5InputHandler("probed")
     {
     }
+    ~ProbedInputHandler() override { StopListening(); }
 
     using Allegro5InputHandler::InputChannel;
     using Allegro5InputHandler::JoystickQueue;

@@ -35,7 +35,6 @@ bool Allegro5EventHandler::MakeNativeParts()
     const bool channel_open = main_channel.Open();
     owned_mutex = std::make_unique<CXX11Mutex>("A5EH::mutex", true);
     event_thread = std::make_unique<Allegro5Thread>("A5EH::event_thread");
-    SetOurThread(event_thread.get());
     owned_cond_var = std::make_unique<Allegro5ConditionVar>("A5EH::cond_var");
     if (!channel_open || !owned_mutex->Create(false, false)) {
         return false;
@@ -89,7 +88,6 @@ void Allegro5EventHandler::CloseEventThread()
         event_thread->FinishThread();
     }
     event_thread.reset();
-    SetOurThread(nullptr);
 }
 
 void Allegro5EventHandler::ReleaseNativeParts()

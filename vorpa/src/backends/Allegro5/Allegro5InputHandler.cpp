@@ -14,6 +14,11 @@ Allegro5DeviceQueue::Allegro5DeviceQueue(std::string objname, Allegro5System* ow
 {
 }
 
+Allegro5DeviceQueue::~Allegro5DeviceQueue()
+{
+    StopHandlingEvents();
+}
+
 void Allegro5DeviceQueue::RespondToEvent(VorpaEvent e, VorpaThread* thread)
 {
     EmitEvent(e, thread);
@@ -59,6 +64,7 @@ Allegro5InputHandler::Allegro5InputHandler(std::string objname, Allegro5System* 
 // queues, each closing its own thread, then the input thread.
 Allegro5InputHandler::~Allegro5InputHandler()
 {
+    StopListening();
     if (input_channel.IsOpen()) {
         StopInputThread();
         input_channel.Close();

@@ -27,6 +27,7 @@ enum A5INPUT_THREAD_MESSAGE { A5INPUT_THREAD_SHOULD_STOP = -1 };
 class Allegro5DeviceQueue : public Allegro5EventHandler {
 public:
     explicit Allegro5DeviceQueue(std::string objname, Allegro5System* owner = nullptr);
+    ~Allegro5DeviceQueue() override;
 
     void RespondToEvent(VorpaEvent e, VorpaThread* thread) override;
 };
