@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using vorpatest::RecordingListener;
 using a5test::PixelOf;
@@ -335,6 +336,55 @@ TEST_F(Allegro5WindowTest, WindowImagesBelongToTheWindow)
     window->FreeImage(video);
     EXPECT_FALSE(GetValidById(part_id));
     EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
+}
+
+// A clone is a copy of the stored pixels, translucent ones too, made without
+// blending whatever blender the program has set, which it leaves in force.
+TEST_F(Allegro5WindowTest, ACloneHasItsOriginalsSizeAndPixelsWhateverTheBlender)
+{
+    Allegro5GraphicsContext* window = NewWindow("clones");
+    const struct {
+        const char* name;
+        void (Allegro5GraphicsContext::*set)();
+    } blenders[] = {
+        {"premultiplied alpha", &Allegro5GraphicsContext::SetPMAlphaBlender},
+        {"straight alpha", &Allegro5GraphicsContext::SetNoPMAlphaBlender},
+    };
+    for (const IMAGE_TYPE type : {MEMORY_IMAGE, VIDEO_IMAGE}) {
+        VorpaImage* original = window->CreateImage(7, 3, type, "original");
+        ASSERT_TRUE(original->Valid());
+        window->PushDrawingTarget(original);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                const int alpha[] = {255, 128, 40, 0};
+                window->PutPixel(x, y, VorpaColor(30 * x + 10, 100 * y + 5, 200 - 25 * x, alpha[(x + y) % 4]));
+            }
+        }
+        window->PopDrawingTarget();
+        for (const auto& blender : blenders) {
+            SCOPED_TRACE(std::string(blender.name) + (type == MEMORY_IMAGE ? ", memory" : ", video"));
+            (window->*blender.set)();
+            const BLENDER set = window->CurrentBlender();
+            VorpaImage* copy = window->CloneImage(original, "copy");
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->W(), 7);
+            EXPECT_EQ(copy->H(), 3);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 7; ++x) {
+                    EXPECT_EQ(PixelOf(copy, x, y), PixelOf(original, x, y)) << "at " << x << ", " << y;
+                }
+            }
+            int op = -1;
+            int src = -1;
+            int dst = -1;
+            al_get_blender(&op, &src, &dst);
+            EXPECT_EQ((std::vector<int>{op, src, dst}),
+                      (std::vector<int>{set.blender_op, set.blender_src, set.blender_dest}));
+            window->RestoreLastBlendingState();
+            window->FreeImage(copy);
+        }
+        window->FreeImage(original);
+    }
 }
 
 // A sub-image of the back buffer is its caller's and lives across flips, as
