@@ -50,11 +50,16 @@ std::vector<int> RecordingListener::Types() const
 
 bool RecordingListener::WaitFor(int type, const VorpaGraphicsContext* window, double seconds, Heard* heard)
 {
+    return WaitFor(
+        [&](const VorpaEvent& e) { return e.type == type && (window == nullptr || e.window == window); }, seconds,
+        heard);
+}
+
+bool RecordingListener::WaitFor(const std::function<bool(const VorpaEvent&)>& wanted, double seconds, Heard* heard)
+{
     std::unique_lock<std::mutex> hold(guard);
     const auto match = [&] {
-        return std::find_if(events.begin(), events.end(), [&](const Heard& h) {
-            return h.event.type == type && (window == nullptr || h.event.window == window);
-        });
+        return std::find_if(events.begin(), events.end(), [&](const Heard& h) { return wanted(h.event); });
     };
     const bool found = arrived.wait_for(hold, std::chrono::duration<double>(seconds),
                                         [&] { return match() != events.end(); });

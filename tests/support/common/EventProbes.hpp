@@ -7,6 +7,7 @@
 #include "Vorpa/EventQueue.hpp"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     // The first event of that type (and window, when given) heard so far or
     // within the seconds given; false when none came.
     bool WaitFor(int type, const VorpaGraphicsContext* window, double seconds, Heard* heard = nullptr);
+    // The first event heard so far or within the seconds given that is wanted.
+    bool WaitFor(const std::function<bool(const VorpaEvent&)>& wanted, double seconds, Heard* heard = nullptr);
     void Forget();
 
 private:

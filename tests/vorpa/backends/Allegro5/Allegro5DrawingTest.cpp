@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using a5test::PixelOf;
 using a5test::Rgba;
@@ -55,41 +57,38 @@ protected:
     // Lit pixels: any channel above zero.
     bool Lit(int x, int y) { return !(PixelOf(&target, x, y) == kClear); }
 
-    bool NothingLit()
+    // The smallest box that holds every lit pixel, its edges included; all
+    // -1 when nothing is lit.
+    struct Box {
+        int left, top, right, bottom;
+        bool operator==(const Box& o) const
+        {
+            return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        }
+        friend std::ostream& operator<<(std::ostream& out, const Box& b)
+        {
+            return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+        }
+    };
+
+    Box LitBox()
     {
+        Box box{-1, -1, -1, -1};
         for (int y = 0; y < target.H(); ++y) {
             for (int x = 0; x < target.W(); ++x) {
-                if (Lit(x, y)) {
-                    return false;
+                if (!Lit(x, y)) {
+                    continue;
                 }
+                box.left = box.left < 0 ? x : std::min(box.left, x);
+                box.top = box.top < 0 ? y : box.top;
+                box.right = std::max(box.right, x);
+                box.bottom = y;
             }
         }
-        return true;
+        return box;
     }
 
-    int LeftmostLit()
-    {
-        for (int x = 0; x < target.W(); ++x) {
-            for (int y = 0; y < target.H(); ++y) {
-                if (Lit(x, y)) {
-                    return x;
-                }
-            }
-        }
-        return -1;
-    }
-
-    int TopmostLit()
-    {
-        for (int y = 0; y < target.H(); ++y) {
-            for (int x = 0; x < target.W(); ++x) {
-                if (Lit(x, y)) {
-                    return y;
-                }
-            }
-        }
-        return -1;
-    }
+    bool NothingLit() { return LitBox().left < 0; }
 
     std::unique_ptr<Allegro5WindowManager> manager;
     std::unique_ptr<Allegro5GraphicsContext> headless;
@@ -170,13 +169,13 @@ TEST_P(Allegro5DrawingTest, CentredTextMovesLeftByHalfItsWidthTruncated)
     ASSERT_EQ(width % 2, 1) << width;
     ASSERT_EQ(line_height % 2, 1) << line_height;
     window->DrawTextString(&font, text, 0.0f, 0.0f, kWhite, HALIGN_LEFT, VALIGN_TOP);
-    const int left_aligned = LeftmostLit();
-    const int top_aligned = TopmostLit();
-    ASSERT_GE(left_aligned, 0);
+    const Box at_origin = LitBox();
+    ASSERT_GE(at_origin.left, 0);
     window->Clear(kNothing);
     window->DrawTextString(&font, text, 21.0f, 13.0f, kWhite, HALIGN_CENTER, VALIGN_CENTER);
-    EXPECT_EQ(LeftmostLit(), 21 - width / 2 + left_aligned);
-    EXPECT_EQ(TopmostLit(), 13 - line_height / 2 + top_aligned);
+    const Box centred = LitBox();
+    EXPECT_EQ(centred.left, 21 - width / 2 + at_origin.left);
+    EXPECT_EQ(centred.top, 13 - line_height / 2 + at_origin.top);
 }
 
 TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)
@@ -193,6 +192,36 @@ TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)
     EXPECT_EQ(PixelOf(&target, 4, 4), (Rgba{255, 0, 0, 255}));
     EXPECT_FALSE(Lit(5, 5));
     EXPECT_FALSE(Lit(0, 0));
+}
+
+// A 6 x 4 image lit only in the 3 x 2 pixels at (1, 2): a whole image drawn
+// tinted lands with its corner at the point given, a region with the region's
+// corner there.
+TEST_P(Allegro5DrawingTest, TintedImagesLandWhereTheyAreAsked)
+{
+    Allegro5Image source("source");
+    ASSERT_TRUE(source.Allocate(6, 4, GetParam()));
+    window->SetDrawingTarget(&source);
+    window->Clear(kNothing);
+    window->DrawFilledRectangle(1, 2, 3, 2, kWhite);
+    window->SetDrawingTarget(&target);
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        Box lit;
+    } cases[] = {
+        {"whole", [&] { window->DrawTinted(&source, 3, 9, kRed); }, {4, 11, 6, 12}},
+        {"region", [&] { window->DrawTintedRegion(&source, Rectangle(1, 2, 3, 2), 10.0f, 4.0f, kRed); },
+         {10, 4, 12, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Clear(kNothing);
+        c.draw();
+        EXPECT_EQ(LitBox(), c.lit);
+        EXPECT_EQ(PixelOf(&target, c.lit.left, c.lit.top), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(PixelOf(&target, c.lit.right, c.lit.bottom), (Rgba{255, 0, 0, 255}));
+    }
 }
 
 // A pixel stored premultiplied comes back as stored, not multiplied again.

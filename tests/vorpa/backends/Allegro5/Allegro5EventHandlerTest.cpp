@@ -3,6 +3,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "EventProbes.hpp"
+#include "TestInputHandler.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/InputHandler.hpp"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -287,21 +289,27 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
     int some_object = 0;
     auto* const somewhere = reinterpret_cast<ALLEGRO_EVENT_SOURCE*>(&some_object);
     struct Case {
-        const char* name;
+        std::string name;
         ALLEGRO_EVENT native;
         void (*check)(const VorpaEvent& e, const ALLEGRO_EVENT& native);
     };
     std::vector<Case> cases;
 
-    ALLEGRO_EVENT mouse = NativeOfType(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN);
-    mouse.mouse = ALLEGRO_MOUSE_EVENT{ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, nullptr, 2.5, nullptr, 10, 20, 3, 4,
-                                      -1, -2, -3, -4, 2, 0.75f};
-    cases.push_back({"mouse", mouse, [](const VorpaEvent& e, const ALLEGRO_EVENT&) {
-                         const MOUSE_EVENT_DATA& m = e.mouse;
-                         EXPECT_EQ(std::vector<int>({m.x, m.y, m.z, m.w, m.dx, m.dy, m.dz, m.dw}),
-                                   std::vector<int>({10, 20, 3, 4, -1, -2, -3, -4}));
-                         EXPECT_EQ(m.button, 2u);
-                     }});
+    // Every kind, a warp too: the input state takes the pointer's position
+    // from warps as from movements.
+    const auto mouse_data = [](const VorpaEvent& e, const ALLEGRO_EVENT&) {
+        const MOUSE_EVENT_DATA& m = e.mouse;
+        EXPECT_EQ(std::vector<int>({m.x, m.y, m.z, m.w, m.dx, m.dy, m.dz, m.dw}),
+                  std::vector<int>({10, 20, 3, 4, -1, -2, -3, -4}));
+        EXPECT_EQ(m.button, 2u);
+    };
+    for (const ALLEGRO_EVENT_TYPE type :
+         {ALLEGRO_EVENT_MOUSE_AXES, ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, ALLEGRO_EVENT_MOUSE_BUTTON_UP,
+          ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY, ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY, ALLEGRO_EVENT_MOUSE_WARPED}) {
+        ALLEGRO_EVENT mouse = NativeOfType(type);
+        mouse.mouse = ALLEGRO_MOUSE_EVENT{type, nullptr, 2.5, nullptr, 10, 20, 3, 4, -1, -2, -3, -4, 2, 0.75f};
+        cases.push_back({VorpaEventName(static_cast<int>(type)), mouse, mouse_data});
+    }
 
     ALLEGRO_EVENT timer = NativeOfType(ALLEGRO_EVENT_TIMER);
     timer.any.source = somewhere;
@@ -346,17 +354,22 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
                          EXPECT_EQ(e.keyboard.keycode, VORPA_KEY_UNKNOWN);
                      }});
 
-    ALLEGRO_EVENT display = NativeOfType(ALLEGRO_EVENT_DISPLAY_RESIZE);
-    display.display.x = 5;
-    display.display.y = 6;
-    display.display.width = 640;
-    display.display.height = 480;
-    display.display.orientation = ALLEGRO_DISPLAY_ORIENTATION_90_DEGREES;
-    cases.push_back({"display", display, [](const VorpaEvent& e, const ALLEGRO_EVENT&) {
-                         const DISPLAY_EVENT_DATA& d = e.display;
-                         EXPECT_EQ(std::vector<int>({d.x, d.y, d.width, d.height, d.orientation}),
-                                   std::vector<int>({5, 6, 640, 480, ALLEGRO_DISPLAY_ORIENTATION_90_DEGREES}));
-                     }});
+    // The kinds of a display: both ends of their range and one between.
+    const auto display_data = [](const VorpaEvent& e, const ALLEGRO_EVENT&) {
+        const DISPLAY_EVENT_DATA& d = e.display;
+        EXPECT_EQ(std::vector<int>({d.x, d.y, d.width, d.height, d.orientation}),
+                  std::vector<int>({5, 6, 640, 480, ALLEGRO_DISPLAY_ORIENTATION_90_DEGREES}));
+    };
+    for (const ALLEGRO_EVENT_TYPE type :
+         {ALLEGRO_EVENT_DISPLAY_EXPOSE, ALLEGRO_EVENT_DISPLAY_RESIZE, ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING}) {
+        ALLEGRO_EVENT display = NativeOfType(type);
+        display.display.x = 5;
+        display.display.y = 6;
+        display.display.width = 640;
+        display.display.height = 480;
+        display.display.orientation = ALLEGRO_DISPLAY_ORIENTATION_90_DEGREES;
+        cases.push_back({VorpaEventName(static_cast<int>(type)), display, display_data});
+    }
 
     ALLEGRO_EVENT touch = NativeOfType(ALLEGRO_EVENT_TOUCH_MOVE);
     touch.touch.id = 9;
@@ -388,6 +401,27 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
         EXPECT_EQ(e.window, nullptr); // no window manager: no window
         c.check(e, c.native);
     }
+}
+
+// The slot is found by the native joystick, and the event points at that
+// slot's entry of the table: the first slot as much as the last.
+TEST(GetVorpaEventTest, AJoystickEventNamesTheSlotOfItsJoystick)
+{
+    a5test::StartedAllegro();
+    std::array<int, VORPA_JOYSTICK_SLOTS> natives{};
+    for (int slot = 0; slot < VORPA_JOYSTICK_SLOTS; ++slot) {
+        joysticks[slot].joystick = &natives[slot];
+    }
+    num_joysticks = VORPA_JOYSTICK_SLOTS;
+    for (int slot = 0; slot < VORPA_JOYSTICK_SLOTS; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        ALLEGRO_EVENT native = NativeOfType(ALLEGRO_EVENT_JOYSTICK_AXIS);
+        native.joystick.id = reinterpret_cast<ALLEGRO_JOYSTICK*>(&natives[slot]);
+        const VorpaEvent e = GetVorpaEvent(native);
+        EXPECT_EQ(e.joystick.nid, slot);
+        EXPECT_EQ(e.joystick.id, &joysticks[slot]);
+    }
+    vorpatest::ResetInputState();
 }
 
 } // namespace

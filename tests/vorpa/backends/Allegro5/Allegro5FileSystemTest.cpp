@@ -283,6 +283,31 @@ TEST_F(Allegro5FileSystemTest, ReadsFoldersFlatOrDescendingWhateverTheNames)
     EXPECT_TRUE(deep->Archives().empty());
 }
 
+// The library's paths take a backslash for a separator, so such a name on
+// the disk would place its entry in another folder, or above the one read.
+TEST_F(Allegro5FileSystemTest, ADiskNameThatResolvesElsewhereIsSkipped)
+{
+    Write("tree/ok.txt", "");
+    Write("tree/a/in.txt", "");
+    Write("tree/a\\b", "");
+    Write("tree/c\\d/inside.txt", "");
+    Write("tree/..\\up.txt", "");
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    std::vector<std::string> paths;
+    CollectPaths(*tree, paths);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{Path("tree"), Path("tree/ok.txt"), Path("tree/a"), Path("tree/a/in.txt")}));
+    for (const char* name : {"a\\b", "c\\d", "..\\up.txt"}) {
+        EXPECT_NE(log.Text().find("VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" +
+                                  Path("tree/") + name + "' of '" + Path("tree") + "'\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 3u) << log.Text();
+}
+
 TEST_F(Allegro5FileSystemTest, SizesBeyondThirtyTwoBitsArriveWhole)
 {
     // Sparse: nothing is written to the disk but the length.
@@ -460,9 +485,13 @@ TEST_F(Allegro5FileSystemTest, AMountedArchiveIsAllTheThreadSees)
     Zip("a.zip", {{"a.txt", "a"}});
     Zip("b.zip", {{"b.txt", "b"}});
     Write("disk.txt", "");
+    // Its path begins with the archive's, and what follows names an entry
+    // inside; it lies beside the archive all the same.
+    Write("a.zipa.txt", "from the disk");
     ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip"))));
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     EXPECT_FALSE(files->GetFileInfo(Path("disk.txt")).Exists());
+    EXPECT_FALSE(files->GetFileInfo(Path("a.zipa.txt")).Exists());
     EXPECT_NE(Interfaces(), standard);
 
     ASSERT_TRUE(files->MountArchive(FilePath(Path("b.zip"))));
@@ -474,6 +503,7 @@ TEST_F(Allegro5FileSystemTest, AMountedArchiveIsAllTheThreadSees)
     files->UnmountArchive();
     EXPECT_EQ(PHYSFS_getMountPoint(Path("b.zip").c_str()), nullptr);
     EXPECT_TRUE(files->GetFileInfo(Path("disk.txt")).Exists());
+    EXPECT_EQ(files->GetFileInfo(Path("a.zipa.txt")).Size(), 13u);
     EXPECT_FALSE(files->GetFileInfo(Path("b.zip/b.txt")).Exists());
     EXPECT_EQ(Interfaces(), standard);
 }

@@ -6,6 +6,8 @@
 #include "Vorpa/backends/Allegro5/Allegro5GraphicsContext.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
+#include <ostream>
+
 namespace a5test {
 
 // The system with images, fonts, TrueType fonts and primitives.
@@ -15,6 +17,10 @@ Allegro5System* StartedGraphics();
 struct Rgba {
     int r, g, b, a;
     bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    friend std::ostream& operator<<(std::ostream& out, const Rgba& c)
+    {
+        return out << "{" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << "}";
+    }
 };
 Rgba PixelOf(VorpaImage* image, int x, int y);
 

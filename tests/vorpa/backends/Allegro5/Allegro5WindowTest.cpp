@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using vorpatest::RecordingListener;
 using a5test::PixelOf;
@@ -252,11 +253,55 @@ TEST_F(Allegro5WindowTest, CloseRequestOfAnotherClientArrivesAsDisplayClose)
     EXPECT_TRUE(window->Valid());
 }
 
-// Allegro 5.2 also reports displays connected and disconnected.
+// Another X client clears part of the window and so has the server expose
+// it, as a window moved away from above it would.
+TEST_F(Allegro5WindowTest, AWindowMadeToHearExposuresHearsOne)
+{
+    auto* window = dynamic_cast<Allegro5GraphicsContext*>(
+        manager->CreateWindow("exposed", 320, 200, VORPA_WINDOWED | VORPA_GENERATE_EXPOSE_EVENTS));
+    ASSERT_NE(window, nullptr);
+    heard.ListenTo(window);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XClearArea(other, al_get_x_window_id(window->AllegroDisplay()), 10, 20, 30, 40, True);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    // The window's first exposure, when it was mapped, may come first.
+    const auto cleared = [window](const VorpaEvent& e) {
+        const DISPLAY_EVENT_DATA& area = e.display;
+        return e.type == VORPA_EVENT_DISPLAY_EXPOSE && e.window == window &&
+               std::vector<int>{area.x, area.y, area.width, area.height} == std::vector<int>{10, 20, 30, 40};
+    };
+    RecordingListener::Heard expose{};
+    ASSERT_TRUE(heard.WaitFor(cleared, kPatience, &expose)) << "heard " << testing::PrintToString(heard.Types());
+    EXPECT_EQ(expose.event.source, static_cast<VorpaEventSource*>(window));
+}
+
+// The kinds of a display's events, 40 to 49, pass with their window; Allegro
+// here makes few of them, so the native events are made by hand.
+TEST_F(Allegro5WindowTest, DisplayEventsOfEveryKnownKindPassWithTheirWindow)
+{
+    Allegro5GraphicsContext* window = NewWindow("known");
+    for (int type = VORPA_EVENT_DISPLAY_EXPOSE; type <= VORPA_EVENT_DISPLAY_RESUME_DRAWING; ++type) {
+        SCOPED_TRACE(VorpaEventName(type));
+        ALLEGRO_EVENT native{};
+        native.display.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
+        native.display.source = window->AllegroDisplay();
+        native.display.width = 123;
+        const VorpaEvent e = manager->GetVorpaDisplayEvent(native);
+        EXPECT_EQ(e.type, type);
+        EXPECT_EQ(e.window, window);
+        EXPECT_EQ(e.display.width, 123);
+    }
+}
+
+// Allegro 5.2 also reports displays connected and disconnected; the kinds
+// just outside those of a display come from no display.
 TEST_F(Allegro5WindowTest, DisplayEventsOfUnknownKindsAreLoggedAndDropped)
 {
     Allegro5GraphicsContext* window = NewWindow("unknown");
-    for (int type : {60, 61}) {
+    for (int type : {39, 50, 60, 61}) {
         ALLEGRO_EVENT native{};
         native.display.type = static_cast<ALLEGRO_EVENT_TYPE>(type);
         native.display.source = window->AllegroDisplay();
@@ -335,6 +380,55 @@ TEST_F(Allegro5WindowTest, WindowImagesBelongToTheWindow)
     window->FreeImage(video);
     EXPECT_FALSE(GetValidById(part_id));
     EXPECT_EQ(window->GetDrawingTarget(), window->GetBackBuffer());
+}
+
+// A clone is a copy of the stored pixels, translucent ones too, made without
+// blending whatever blender the program has set, which it leaves in force.
+TEST_F(Allegro5WindowTest, ACloneHasItsOriginalsSizeAndPixelsWhateverTheBlender)
+{
+    Allegro5GraphicsContext* window = NewWindow("clones");
+    const struct {
+        const char* name;
+        void (Allegro5GraphicsContext::*set)();
+    } blenders[] = {
+        {"premultiplied alpha", &Allegro5GraphicsContext::SetPMAlphaBlender},
+        {"straight alpha", &Allegro5GraphicsContext::SetNoPMAlphaBlender},
+    };
+    for (const IMAGE_TYPE type : {MEMORY_IMAGE, VIDEO_IMAGE}) {
+        VorpaImage* original = window->CreateImage(7, 3, type, "original");
+        ASSERT_TRUE(original->Valid());
+        window->PushDrawingTarget(original);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                const int alpha[] = {255, 128, 40, 0};
+                window->PutPixel(x, y, VorpaColor(30 * x + 10, 100 * y + 5, 200 - 25 * x, alpha[(x + y) % 4]));
+            }
+        }
+        window->PopDrawingTarget();
+        for (const auto& blender : blenders) {
+            SCOPED_TRACE(std::string(blender.name) + (type == MEMORY_IMAGE ? ", memory" : ", video"));
+            (window->*blender.set)();
+            const BLENDER set = window->CurrentBlender();
+            VorpaImage* copy = window->CloneImage(original, "copy");
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->W(), 7);
+            EXPECT_EQ(copy->H(), 3);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 7; ++x) {
+                    EXPECT_EQ(PixelOf(copy, x, y), PixelOf(original, x, y)) << "at " << x << ", " << y;
+                }
+            }
+            int op = -1;
+            int src = -1;
+            int dst = -1;
+            al_get_blender(&op, &src, &dst);
+            EXPECT_EQ((std::vector<int>{op, src, dst}),
+                      (std::vector<int>{set.blender_op, set.blender_src, set.blender_dest}));
+            window->RestoreLastBlendingState();
+            window->FreeImage(copy);
+        }
+        window->FreeImage(original);
+    }
 }
 
 // A sub-image of the back buffer is its caller's and lives across flips, as
