@@ -39,7 +39,9 @@ public:
     // A zero area succeeds and leaves the image without pixels; a negative
     // side, or more pixels than Allegro can count the bytes of, fails.
     bool Allocate(int width, int height, IMAGE_TYPE type) override;
-    // Only the decoder that the file's extension names reads it.
+    // Only the decoder that the file's extension names reads it, always into
+    // a memory bitmap, which a video image then becomes: a file that fails
+    // part way leaves nothing behind on a display.
     bool Load(std::string file, IMAGE_TYPE type) override;
     // To filepath + "." + extension; the extension picks the format.
     bool Save(std::string filepath, std::string extension) override;
