@@ -387,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"WindowManagerRequest", [](x11test::XSession& x) { x.RequestClose(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& param_info) { return std::string(param_info.param.name); });
 
-// A sheet that ends inside its image data (a download cut short) leaves the
+// A sheet the twelve 128 x 128 tiles cannot be cut from, whether it ends
+// inside its image data (a download cut short) or is too small, leaves the
 // board without pieces, with the sheet's line, and the program still ends at
 // once on Escape. A plain sheet of just the tiles' size is taken.
 struct SheetCase {
@@ -415,6 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
     Found, ZelkClientSheets,
     ::testing::Values(SheetCase{"CutShort", [] { return vorpatest::CutInsideImageData(vorpatest::PlainPng(768, 256)); },
                                 false},
+                      SheetCase{"OnePixel", [] { return vorpatest::PlainPng(1, 1); }, false},
+                      SheetCase{"HundredSquare", [] { return vorpatest::PlainPng(100, 100); }, false},
+                      SheetCase{"OneRowShort", [] { return vorpatest::PlainPng(768, 255); }, false},
                       SheetCase{"JustTheTiles", [] { return vorpatest::PlainPng(768, 256); }, true}),
     [](const ::testing::TestParamInfo<SheetCase>& param_info) { return std::string(param_info.param.name); });
 

@@ -237,18 +237,36 @@ void Allegro5Image::ReferenceBitmap(ALLEGRO_BITMAP* bitmap)
     TakeBitmap(bitmap, REFERENCE_ONLY);
 }
 
+// Allegro cuts a sub-bitmap anywhere, and one that reaches outside a
+// memory bitmap reads and writes outside its parent's pixels: only a region
+// that lies wholly inside the image is cut. A region without pixels is an
+// image without pixels, as a zero-area Allocate gives.
 VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, std::string iname)
 {
     VORPA_REQUIRE_OR(Valid(), nullptr);
-    ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
-    if (sub_bitmap == nullptr) {
+    if (!LiesInside(x, y, width, height)) {
+        VorpaError() << "Failed to create sub-image " << iname << ": " << width << " x " << height << " at (" << x
+                     << ", " << y << ") does not lie inside the " << w << " x " << h << " image " << ShortName()
+                     << "." << std::endl;
         return nullptr;
     }
     auto sub = std::make_unique<Allegro5Image>(std::move(iname));
-    sub->AdoptBitmap(sub_bitmap);
-    sub->pcontext = pcontext;
+    if (width != 0 && height != 0) {
+        ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
+        if (sub_bitmap == nullptr) {
+            return nullptr;
+        }
+        sub->AdoptBitmap(sub_bitmap);
+        sub->pcontext = pcontext;
+    }
     AddChild(sub.get());
     return sub.release();
+}
+
+bool Allegro5Image::LiesInside(int x, int y, int width, int height) const
+{
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && static_cast<std::int64_t>(x) + width <= w &&
+           static_cast<std::int64_t>(y) + height <= h;
 }
 
 VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)

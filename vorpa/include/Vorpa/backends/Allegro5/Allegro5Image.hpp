@@ -34,7 +34,9 @@ public:
 
     // Null for an image without pixels.
     VorpaImage* Clone(VorpaGraphicsContext* parent_window, std::string iname) override;
-    // Null for an image without pixels or when Allegro makes no sub-bitmap.
+    // Null for an image without pixels, and null with an error line for a
+    // region that does not lie wholly inside the image. A region of zero
+    // width or height gives an image without pixels, as Allocate does.
     VorpaImage* CreateSubBitmap(int x, int y, int width, int height, std::string iname) override;
     // A zero area succeeds and leaves the image without pixels; a negative
     // side, or more pixels than Allegro can count the bytes of, fails.
@@ -64,6 +66,7 @@ protected:
 private:
     void TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from);
     void ForgetParent();
+    bool LiesInside(int x, int y, int width, int height) const;
     // The window whose display is current on this thread. A thread without
     // one (a memory image made before any window) asks nobody.
     VorpaGraphicsContext* CurrentWindow() const;
