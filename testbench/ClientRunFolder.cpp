@@ -12,6 +12,18 @@ const char* const kDejaVuSans = VORPA_DEJAVU_SANS;
 const char* const kTileSheet = ZELK_TILE_SHEET;
 const char* const kTileSheetName = ZELK_TILE_SHEET_NAME;
 
+namespace {
+
+// The tile sheet's path in a run folder, with the folders that lead to it.
+fs::path SheetPlace(const std::string& run)
+{
+    const fs::path sheet = fs::path(run) / kTileSheetName;
+    fs::create_directories(sheet.parent_path());
+    return sheet;
+}
+
+} // namespace
+
 bool BuildHasTileSheet()
 {
     std::error_code none;
@@ -45,10 +57,14 @@ ClientRunFolder::ClientRunFolder(const fs::path& where, bool with_tile_sheet)
     fs::create_directories(run);
     AddDefaultFont(run);
     if (tiles) {
-        const fs::path sheet = fs::path(run) / kTileSheetName;
-        fs::create_directories(sheet.parent_path());
-        fs::copy_file(kTileSheet, sheet);
+        fs::copy_file(kTileSheet, SheetPlace(run));
     }
+}
+
+void ClientRunFolder::WriteTileSheet(const std::string& bytes)
+{
+    std::ofstream(SheetPlace(run), std::ios::binary | std::ios::trunc) << bytes;
+    tiles = false;
 }
 
 } // namespace vorpatest

@@ -43,7 +43,12 @@ public:
     // The client's working folder.
     const std::string& Run() const { return run; }
     const std::string& Home() const { return home; }
+    // Whether the build's tile sheet is there.
     bool HasTileSheet() const { return tiles; }
+
+    // Puts a file of these bytes at the tile sheet's path, in place of the
+    // build's.
+    void WriteTileSheet(const std::string& bytes);
 
 private:
     ScratchFolder root;

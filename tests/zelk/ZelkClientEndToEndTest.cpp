@@ -7,6 +7,7 @@
 // window pixels, A8 at the top left, and the side list starts at x = 784.
 
 #include "ClientRunFolder.hpp"
+#include "PngFiles.hpp"
 #include "VorpaTest.hpp"
 #include "XSession.hpp"
 #include "endtoend/ChildProgram.hpp"
@@ -176,9 +177,17 @@ protected:
     // Starts the program in a run folder of its own, as a player would from
     // a terminal, and waits for its first frame. Its home has a null sound
     // device: Xvfb has no sound card, and ALSA would fill standard error.
-    void Launch(bool with_tile_sheet = true)
+    void Launch(bool with_tile_sheet = true) { Start(with_tile_sheet, nullptr); }
+
+    // The same with a tile sheet of these bytes in place of the build's.
+    void LaunchWithSheet(const std::string& sheet) { Start(false, &sheet); }
+
+    void Start(bool with_tile_sheet, const std::string* sheet)
     {
         run.emplace(fs::current_path() / vorpatest::CurrentTestFolder("run"), with_tile_sheet);
+        if (sheet != nullptr) {
+            run->WriteTileSheet(*sheet);
+        }
         tile_sheet = run->HasTileSheet();
         // Mesa's drivers keep allocations to the end of the program.
         program = std::make_unique<e2e::ChildProgram>(
@@ -224,6 +233,15 @@ protected:
     Sight SideListAsAtStart() const
     {
         return Sight{kSideList, [this](const Screenshot& s) { return s.SameAs(first_frame, kSideList); }};
+    }
+
+    // Within the time: a program that hangs on its way out fails here.
+    void ExpectEndWithStatusZero()
+    {
+        const std::optional<int> status = program->WaitForExit(10s);
+        ASSERT_TRUE(status) << "still running";
+        ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << program->Errors();
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
 
     // What standard error holds after start-up, and nothing else.
@@ -359,10 +377,7 @@ TEST_P(ZelkClientClosing, EndsWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());
     GetParam().close(x);
-    const std::optional<int> status = program->WaitForExit(10s);
-    ASSERT_TRUE(status) << "still running";
-    ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << program->Errors();
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndWithStatusZero());
     EXPECT_EQ(program->Errors(), StartUpErrors());
 }
 
@@ -371,5 +386,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"Escape", [](x11test::XSession& x) { x.Tap(XK_Escape); }},
                       CloseCase{"WindowManagerRequest", [](x11test::XSession& x) { x.RequestClose(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& param_info) { return std::string(param_info.param.name); });
+
+// A sheet the twelve 128 x 128 tiles cannot be cut from, whether it ends
+// inside its image data (a download cut short) or is too small, leaves the
+// board without pieces, with the sheet's line, and the program still ends at
+// once on Escape. A plain sheet of just the tiles' size is taken.
+struct SheetCase {
+    const char* name;
+    std::string (*sheet)();
+    bool usable;
+
+    friend void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ZelkClientSheets : public ZelkClientEndToEnd, public ::testing::WithParamInterface<SheetCase> {
+};
+
+TEST_P(ZelkClientSheets, ASheetIsUsedOrNamedAndEscapeStillEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchWithSheet(GetParam().sheet()));
+    const bool bare_e2 = first_frame.Count(Interior("E2"), Is(kCyan)) == kInterior * kInterior;
+    EXPECT_EQ(bare_e2, !GetParam().usable) << "White's E2 pawn drawn from the sheet, or not";
+    x.Tap(XK_Escape);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndWithStatusZero());
+    EXPECT_EQ(program->Errors(), kInitWarning + (GetParam().usable ? "" : kNoTileSheetWarning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, ZelkClientSheets,
+    ::testing::Values(SheetCase{"CutShort", [] { return vorpatest::CutInsideImageData(vorpatest::PlainPng(768, 256)); },
+                                false},
+                      SheetCase{"OnePixel", [] { return vorpatest::PlainPng(1, 1); }, false},
+                      SheetCase{"HundredSquare", [] { return vorpatest::PlainPng(100, 100); }, false},
+                      SheetCase{"OneRowShort", [] { return vorpatest::PlainPng(768, 255); }, false},
+                      SheetCase{"JustTheTiles", [] { return vorpatest::PlainPng(768, 256); }, true}),
+    [](const ::testing::TestParamInfo<SheetCase>& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

@@ -89,8 +89,9 @@ void ChessSetView::SetupBoardImages(std::string chess_set_image_path)
     if (window == nullptr) {
         return;
     }
-    // A sheet that does not load leaves the pieces without images; the board
-    // is still worth drawing, and the caller can ask HasPieceImages.
+    // A sheet that does not load, or one too small to cut every tile from,
+    // leaves the pieces without images; the board is still worth drawing,
+    // and the caller can ask HasPieceImages.
     image_set.UseImageSet(window, std::move(chess_set_image_path));
     SetupBoard();
 }

@@ -6,6 +6,7 @@
 #include "ClientRunFolder.hpp"
 #include "VorpaTest.hpp"
 
+#include "Vorpa/StringWork.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 using a5test::PixelOf;
 using a5test::Rgba;
@@ -222,6 +225,58 @@ TEST_P(Allegro5DrawingTest, TintedImagesLandWhereTheyAreAsked)
         EXPECT_EQ(PixelOf(&target, c.lit.left, c.lit.top), (Rgba{255, 0, 0, 255}));
         EXPECT_EQ(PixelOf(&target, c.lit.right, c.lit.bottom), (Rgba{255, 0, 0, 255}));
     }
+}
+
+// A sub-image is cut only where it lies wholly inside its parent: Allegro
+// would cut one anywhere, and one reaching outside a memory bitmap reads and
+// writes outside its pixels. A region of zero width or height is an image
+// without pixels, as a zero-area allocation is.
+TEST_P(Allegro5DrawingTest, SubImagesAreCutOnlyInsideTheirParent)
+{
+    enum Outcome { CUT, WITHOUT_PIXELS, REFUSED };
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"inside", 4, 2, 8, 8, CUT},
+        {"the whole parent", 0, 0, 32, 16, CUT},
+        {"touching the right and bottom edges", 24, 8, 8, 8, CUT},
+        {"out at the left", -1, 0, 8, 8, REFUSED},
+        {"out at the top", 0, -1, 8, 8, REFUSED},
+        {"out at the right", 25, 0, 8, 8, REFUSED},
+        {"out at the bottom", 0, 9, 8, 8, REFUSED},
+        {"wider than the parent", 0, 0, 33, 16, REFUSED},
+        {"wholly outside", 40, 20, 4, 4, REFUSED},
+        {"a width past the largest int", 1, 1, INT_MAX, 1, REFUSED},
+        {"a negative width", 4, 4, -2, 4, REFUSED},
+        {"a negative height", 4, 4, 2, -4, REFUSED},
+        {"zero width", 4, 4, 0, 8, WITHOUT_PIXELS},
+        {"zero size at the far corner", 32, 16, 0, 0, WITHOUT_PIXELS},
+    };
+    Allegro5Image source("source");
+    ASSERT_TRUE(source.Allocate(32, 16, GetParam()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorpatest::LogCapture log;
+        std::unique_ptr<VorpaImage> sub(source.CreateSubBitmap(c.x, c.y, c.w, c.h, "cut"));
+        const std::string refusal = StringPrintF(
+            "Failed to create sub-image cut: %d x %d at (%d, %d) does not lie inside the 32 x 16 image source.\n",
+            c.w, c.h, c.x, c.y);
+        if (c.outcome == REFUSED) {
+            EXPECT_EQ(sub, nullptr);
+            EXPECT_NE(log.Text().find(refusal), std::string::npos) << log.Text();
+            continue;
+        }
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(log.Text().find("Failed"), std::string::npos) << log.Text();
+        EXPECT_EQ(sub->Parent(), &source);
+        EXPECT_EQ(sub->Valid(), c.outcome == CUT);
+        EXPECT_EQ(sub->W(), c.outcome == CUT ? c.w : 0);
+        EXPECT_EQ(sub->H(), c.outcome == CUT ? c.h : 0);
+    }
+    EXPECT_TRUE(source.Valid());
 }
 
 // A pixel stored premultiplied comes back as stored, not multiplied again.

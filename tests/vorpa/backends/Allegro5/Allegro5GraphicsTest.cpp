@@ -4,6 +4,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
 #include "ClientRunFolder.hpp"
+#include "PngFiles.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/ObjectRegistry.hpp"
@@ -265,6 +266,22 @@ TEST_F(Allegro5GraphicsTest, AFileIsDecodedOnlyAsItsExtensionSays)
             EXPECT_NE(log.Text().find(std::string("Failed to load ") + c.file + " from disk."), std::string::npos);
         }
     }
+}
+
+// A video image needs a display current on the thread. Without one none is
+// made, and the load fails with its line as it does when the decoder is
+// asked for a video bitmap itself, though the file decodes.
+TEST_F(Allegro5GraphicsTest, VideoImageWithoutADisplayDoesNotLoad)
+{
+    vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-video")};
+    std::ofstream("plain.png", std::ios::binary) << vorpatest::PlainPng(6, 5);
+    Allegro5Image image("video");
+    LogCapture log;
+    EXPECT_FALSE(image.Load("plain.png", VIDEO_IMAGE));
+    EXPECT_FALSE(image.Valid());
+    EXPECT_NE(log.Text().find("Failed to load plain.png from disk."), std::string::npos) << log.Text();
+    EXPECT_EQ(al_get_new_bitmap_flags(), ALLEGRO_VIDEO_BITMAP);
+    EXPECT_TRUE(image.Load("plain.png", MEMORY_IMAGE));
 }
 
 TEST_F(Allegro5GraphicsTest, SubImageSharesItsParentsPixels)

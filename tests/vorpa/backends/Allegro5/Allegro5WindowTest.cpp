@@ -6,6 +6,7 @@
 #include "Allegro5WindowSupport.hpp"
 #include "ClientRunFolder.hpp"
 #include "EventProbes.hpp"
+#include "PngFiles.hpp"
 #include "VorpaTest.hpp"
 #include "WindowContract.hpp"
 
@@ -20,7 +21,14 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -431,6 +439,33 @@ TEST_F(Allegro5WindowTest, ACloneHasItsOriginalsSizeAndPixelsWhateverTheBlender)
     }
 }
 
+// A whole file loads into the kind of bitmap its type asks for, with its
+// pixels, and leaves the thread's new-bitmap flags at that kind, as they
+// were left before loading went through a memory bitmap.
+TEST_F(Allegro5WindowTest, LoadedImagesAreTheKindTheirTypeAsksFor)
+{
+    std::ofstream("plain.png", std::ios::binary) << vorpatest::PlainPng(6, 5);
+    Allegro5GraphicsContext* window = NewWindow("loading");
+    struct Case {
+        IMAGE_TYPE type;
+        int flag;
+    };
+    for (const Case c : {Case{VIDEO_IMAGE, ALLEGRO_VIDEO_BITMAP}, Case{SYSTEM_IMAGE, ALLEGRO_VIDEO_BITMAP},
+                         Case{MEMORY_IMAGE, ALLEGRO_MEMORY_BITMAP}}) {
+        SCOPED_TRACE(c.type);
+        VorpaImage* image = window->LoadImageFromFile("plain.png", c.type);
+        ASSERT_TRUE(image->Valid());
+        EXPECT_EQ(image->W(), 6);
+        EXPECT_EQ(image->H(), 5);
+        EXPECT_EQ(image->ParentContext(), window);
+        const int flags = al_get_bitmap_flags(GetAllegroBitmap(image));
+        EXPECT_EQ(flags & (ALLEGRO_VIDEO_BITMAP | ALLEGRO_MEMORY_BITMAP), c.flag) << flags;
+        EXPECT_EQ(al_get_new_bitmap_flags(), c.flag);
+        EXPECT_EQ(PixelOf(image, 5, 4), (Rgba{128, 128, 128, 255}));
+        window->FreeImage(image);
+    }
+}
+
 // A sub-image of the back buffer is its caller's and lives across flips, as
 // Allegro's own sub-bitmap of the back buffer does; so does a target pushed
 // beneath another one.
@@ -504,6 +539,45 @@ TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->Width("ab\ncdef"), font->Width("cdef"));
     window->FreeFont(font);
+}
+
+constexpr unsigned kCloseDeadlineSeconds = 20;
+
+void GiveUpClosing(int /*signal*/)
+{
+    static const char message[] = "the window was not closed within the deadline\n";
+    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+// In a death test's child: a window that never closes would hang it, and the
+// alarm ends it first.
+[[noreturn]] void CloseAWindowThatLoadedAnImageCutShort()
+{
+    std::signal(SIGALRM, GiveUpClosing);
+    alarm(kCloseDeadlineSeconds);
+    const char* const file = "cut-short.png";
+    std::ofstream(file, std::ios::binary) << vorpatest::CutInsideImageData(vorpatest::PlainPng(768, 256));
+    Allegro5WindowManager manager(a5test::StartedGraphics(), "A5WindowManager");
+    VorpaGraphicsContext* window = manager.CreateWindow("cut short", 320, 200, VORPA_WINDOWED);
+    if (window == nullptr) {
+        std::cerr << "no window" << std::endl;
+        std::_Exit(2);
+    }
+    const bool loaded = window->LoadImageFromFile(file, VIDEO_IMAGE)->Valid();
+    std::remove(file);
+    std::cerr << (loaded ? "loaded" : "refused") << std::endl;
+    manager.DestroyWindow(static_cast<int>(window->GetVorpaId()));
+    std::cerr << "closed" << std::endl;
+    std::_Exit(0);
+}
+
+// Allegro's PNG decoder gives up on a file that ends inside its image data
+// while it still holds the bitmap it made locked; a video bitmap left so
+// stays on its display's list, and destroying the display then never ends.
+TEST(Allegro5WindowClosing, AWindowThatLoadedAnImageCutShortStillCloses)
+{
+    EXPECT_EXIT(CloseAWindowThatLoadedAnImageCutShort(), ::testing::ExitedWithCode(0), "refused\nclosed\n");
 }
 
 // The contract's windows run in a scratch folder with the default font file,

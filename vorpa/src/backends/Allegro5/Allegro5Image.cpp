@@ -26,10 +26,28 @@ bool FitsOneBitmap(int width, int height)
     return static_cast<std::int64_t>(width) * height * pixel_bytes <= INT_MAX;
 }
 
+// Sets the thread's new-bitmap flags for the life of a block, then puts back
+// the ones it found.
+class NewBitmapFlags {
+public:
+    explicit NewBitmapFlags(int flags) : previous(al_get_new_bitmap_flags()) { al_set_new_bitmap_flags(flags); }
+    NewBitmapFlags(const NewBitmapFlags&) = delete;
+    NewBitmapFlags& operator=(const NewBitmapFlags&) = delete;
+    ~NewBitmapFlags() { al_set_new_bitmap_flags(previous); }
+
+private:
+    int previous;
+};
+
 // By the decoder of the file's own extension only. Left to itself Allegro
 // picks the decoder that the first bytes suggest, and a ".png" that begins
 // like a JPEG goes to the JPEG reader, which reads a short one past its end.
-ALLEGRO_BITMAP* LoadByExtension(const std::string& file)
+//
+// Always into a memory bitmap: when a PNG ends inside its image data,
+// Allegro's decoder gives up on a video bitmap it still holds locked, and
+// that bitmap stays on its display's list, where destroying the display
+// then waits for it for ever.
+ALLEGRO_BITMAP* DecodeByExtension(const std::string& file)
 {
     const std::string extension = GetFileExt(GetFileName(file));
     if (extension.empty()) {
@@ -39,7 +57,11 @@ ALLEGRO_BITMAP* LoadByExtension(const std::string& file)
     if (in == nullptr) {
         return nullptr;
     }
-    ALLEGRO_BITMAP* bitmap = al_load_bitmap_f(in, ("." + extension).c_str());
+    ALLEGRO_BITMAP* bitmap = nullptr;
+    {
+        const NewBitmapFlags in_memory(ALLEGRO_MEMORY_BITMAP);
+        bitmap = al_load_bitmap_f(in, ("." + extension).c_str());
+    }
     al_fclose(in);
     // A decoder may accept a header that declares no pixels at all.
     if (bitmap != nullptr && (al_get_bitmap_width(bitmap) <= 0 || al_get_bitmap_height(bitmap) <= 0)) {
@@ -47,6 +69,24 @@ ALLEGRO_BITMAP* LoadByExtension(const std::string& file)
         bitmap = nullptr;
     }
     return bitmap;
+}
+
+// A decoded memory bitmap made the kind of bitmap the type asks for, under
+// the thread's new-bitmap flags for it. Allegro keeps a memory bitmap where
+// it cannot make a video one (no display is current on this thread), and a
+// video image was then never made: that is a failed load, as it was when
+// the decoder made the video bitmap itself.
+ALLEGRO_BITMAP* ConvertForType(ALLEGRO_BITMAP* decoded, IMAGE_TYPE type)
+{
+    if (decoded == nullptr || AllegroNewBitmapFlags(type) == ALLEGRO_MEMORY_BITMAP) {
+        return decoded;
+    }
+    al_convert_bitmap(decoded);
+    if ((al_get_bitmap_flags(decoded) & ALLEGRO_VIDEO_BITMAP) == 0) {
+        al_destroy_bitmap(decoded);
+        return nullptr;
+    }
+    return decoded;
 }
 
 } // namespace
@@ -120,7 +160,7 @@ bool Allegro5Image::Load(std::string file, IMAGE_TYPE type)
 {
     Free();
     SetNewBitmapFlagsFor(type);
-    bmp = LoadByExtension(file);
+    bmp = ConvertForType(DecodeByExtension(file), type);
     if (bmp == nullptr) {
         VorpaError() << "Failed to load " << file << " from disk." << std::endl;
         return false;
@@ -197,18 +237,36 @@ void Allegro5Image::ReferenceBitmap(ALLEGRO_BITMAP* bitmap)
     TakeBitmap(bitmap, REFERENCE_ONLY);
 }
 
+// Allegro cuts a sub-bitmap anywhere, and one that reaches outside a
+// memory bitmap reads and writes outside its parent's pixels: only a region
+// that lies wholly inside the image is cut. A region without pixels is an
+// image without pixels, as a zero-area Allocate gives.
 VorpaImage* Allegro5Image::CreateSubBitmap(int x, int y, int width, int height, std::string iname)
 {
     VORPA_REQUIRE_OR(Valid(), nullptr);
-    ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
-    if (sub_bitmap == nullptr) {
+    if (!LiesInside(x, y, width, height)) {
+        VorpaError() << "Failed to create sub-image " << iname << ": " << width << " x " << height << " at (" << x
+                     << ", " << y << ") does not lie inside the " << w << " x " << h << " image " << ShortName()
+                     << "." << std::endl;
         return nullptr;
     }
     auto sub = std::make_unique<Allegro5Image>(std::move(iname));
-    sub->AdoptBitmap(sub_bitmap);
-    sub->pcontext = pcontext;
+    if (width != 0 && height != 0) {
+        ALLEGRO_BITMAP* const sub_bitmap = al_create_sub_bitmap(bmp, x, y, width, height);
+        if (sub_bitmap == nullptr) {
+            return nullptr;
+        }
+        sub->AdoptBitmap(sub_bitmap);
+        sub->pcontext = pcontext;
+    }
     AddChild(sub.get());
     return sub.release();
+}
+
+bool Allegro5Image::LiesInside(int x, int y, int width, int height) const
+{
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && static_cast<std::int64_t>(x) + width <= w &&
+           static_cast<std::int64_t>(y) + height <= h;
 }
 
 VorpaImage* Allegro5Image::Clone(VorpaGraphicsContext* parent_window, std::string iname)

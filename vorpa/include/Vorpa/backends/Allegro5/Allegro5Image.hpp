@@ -34,12 +34,16 @@ public:
 
     // Null for an image without pixels.
     VorpaImage* Clone(VorpaGraphicsContext* parent_window, std::string iname) override;
-    // Null for an image without pixels or when Allegro makes no sub-bitmap.
+    // Null for an image without pixels, and null with an error line for a
+    // region that does not lie wholly inside the image. A region of zero
+    // width or height gives an image without pixels, as Allocate does.
     VorpaImage* CreateSubBitmap(int x, int y, int width, int height, std::string iname) override;
     // A zero area succeeds and leaves the image without pixels; a negative
     // side, or more pixels than Allegro can count the bytes of, fails.
     bool Allocate(int width, int height, IMAGE_TYPE type) override;
-    // Only the decoder that the file's extension names reads it.
+    // Only the decoder that the file's extension names reads it, always into
+    // a memory bitmap, which a video image then becomes: a file that fails
+    // part way leaves nothing behind on a display.
     bool Load(std::string file, IMAGE_TYPE type) override;
     // To filepath + "." + extension; the extension picks the format.
     bool Save(std::string filepath, std::string extension) override;
@@ -62,6 +66,7 @@ protected:
 private:
     void TakeBitmap(ALLEGRO_BITMAP* bitmap, IMAGE_SOURCE from);
     void ForgetParent();
+    bool LiesInside(int x, int y, int width, int height) const;
     // The window whose display is current on this thread. A thread without
     // one (a memory image made before any window) asks nobody.
     VorpaGraphicsContext* CurrentWindow() const;
