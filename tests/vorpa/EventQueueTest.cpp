@@ -466,6 +466,50 @@ void DelayedQueuesLeaveEachOther()
     EXPECT_FALSE(second.HasListeners());
 }
 
+// A source and its listeners destroyed at once, on two threads.
+void ASourceAndItsListenersDestroyedAtOnce()
+{
+    auto source = std::make_unique<TestSource>();
+    std::vector<std::unique_ptr<Tally>> listeners(16);
+    for (auto& l : listeners) {
+        l = std::make_unique<Tally>();
+        l->ListenTo(source.get());
+    }
+    std::atomic<int> ready{0};
+    std::thread one([&] {
+        Meet(ready, 2);
+        source.reset();
+    });
+    std::thread other([&] {
+        Meet(ready, 2);
+        listeners.clear();
+    });
+    one.join();
+    other.join();
+}
+
+// Two queues that listen to each other destroyed at once, on two threads.
+void QueuesThatListenToEachOtherDestroyedAtOnce()
+{
+    auto first = std::make_unique<StdEventQueue>("first");
+    auto second = std::make_unique<StdEventQueue>("second");
+    ASSERT_TRUE(first->Create());
+    ASSERT_TRUE(second->Create());
+    first->ListenTo(second.get());
+    second->ListenTo(first.get());
+    std::atomic<int> ready{0};
+    std::thread one([&] {
+        Meet(ready, 2);
+        first.reset();
+    });
+    std::thread other([&] {
+        Meet(ready, 2);
+        second.reset();
+    });
+    one.join();
+    other.join();
+}
+
 struct Topology {
     const char* name;
     int rounds;
@@ -492,7 +536,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Topology{"APlainSourceDestroyedByItsListener", 50, APlainSourceDestroyedByItsListener},
                       Topology{"ListenerSubclassesDestroyedWhileAnotherThreadDelivers", 50,
                                ListenersDestroyedWhileAnotherThreadDelivers},
-                      Topology{"DelayedQueuesThatListenToEachOtherLeaveAtOnce", 300, DelayedQueuesLeaveEachOther}),
+                      Topology{"DelayedQueuesThatListenToEachOtherLeaveAtOnce", 300, DelayedQueuesLeaveEachOther},
+                      Topology{"ASourceAndItsListenersDestroyedAtOnce", 300, ASourceAndItsListenersDestroyedAtOnce},
+                      Topology{"QueuesThatListenToEachOtherDestroyedAtOnce", 300,
+                               QueuesThatListenToEachOtherDestroyedAtOnce}),
     [](const ::testing::TestParamInfo<Topology>& shape) { return std::string(shape.param.name); });
 
 // Without its native parts a queue works unlocked, and nothing signals.

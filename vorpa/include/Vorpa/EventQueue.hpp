@@ -14,14 +14,18 @@
 //   itself inside of: the listener's own notification on this thread, or one
 //   on another thread that is waiting, directly or through others, for this
 //   thread to return. Waiting for that call would wait for ever.
-// - Whoever emits may be destroyed from inside a notification it is making,
-//   on the emitting thread, and so may the listener: the emission touches
-//   neither again. (WaitForEvent for a type that goes on waiting after it
-//   emitted is the exception: it is a call into the queue.)
+// - A source, queue or listener may be destroyed from inside a notification
+//   that it makes or hears, on a thread it does not own: the emission touches
+//   it no more. (A queue whose WaitForEvent for a type goes on waiting after
+//   it emitted is the exception: that is a call into the queue.) An object
+//   that emits on a thread of its own, as the backend's queues, timers and
+//   windows do, cannot be destroyed from that thread: destroying it waits for
+//   the thread.
 // - A subclass of VorpaEventListener stops listening first thing in its own
-//   destructor (StopListening, or StopHandlingEvents for a queue). The base
-//   destructor leaves too, but only after the subclass is gone: a delivery
-//   that starts in between would call a half-destroyed object.
+//   destructor (StopListening; a queue stops handling events, and one with a
+//   feeding thread of its own also stops that thread, through its Destroy).
+//   The base destructor leaves too, but only after the subclass is gone: a
+//   delivery that starts in between would call a half-destroyed object.
 // - Any other call into an object must have returned before the object is
 //   destroyed. Destroying a queue while another thread is inside its
 //   PushEvent, a wait or a take (and the emission that makes) is the caller's
@@ -65,17 +69,16 @@ protected:
     friend class VorpaEventListener;
     friend class VorpaEventWiring;
 
-    // Both with the wiring's lock held: they change the list and nothing else.
-    virtual void SubscribeListener(VorpaEventListener* l);
-    virtual void UnsubscribeListener(VorpaEventListener* l);
-    virtual void StopBroadcasting();
+    // Every listener leaves, as by its StopListeningTo.
+    void StopBroadcasting();
 
-    // With the wiring's lock held.
+    // The three with the wiring's lock held. Not virtual: another thread may
+    // be destroying the source while a listener leaves it.
+    void SubscribeListener(VorpaEventListener* l);
+    void UnsubscribeListener(VorpaEventListener* l);
     std::vector<VorpaEventListener*>::iterator FindListener(VorpaEventListener* l);
 
 private:
-    void AssertNoListeners() const;
-
     std::vector<VorpaEventListener*> listeners;
 };
 

@@ -70,24 +70,16 @@ private:
     std::vector<Emission*> emissions;
 };
 
-// One EmitEvent: the listeners when it began, and whether its source is still
-// there, so that a source destroyed by one of its listeners is not touched
-// again by the emission that called it.
+// One EmitEvent, made and ended with the lock held: the listeners when it
+// began, and whether its source is still there, so that a source destroyed by
+// one of its listeners is not touched again by the emission that called it.
 class VorpaEventWiring::Emission {
 public:
-    explicit Emission(VorpaEventSource& s) : source(s)
+    Emission(VorpaEventSource& s, VorpaEventWiring& w) : source(s), wiring(w), listeners(s.listeners)
     {
-        VorpaEventWiring& wiring = Get();
-        const std::lock_guard<std::mutex> hold(wiring.guard);
-        listeners = s.listeners;
         wiring.emissions.push_back(this);
     }
-    ~Emission()
-    {
-        VorpaEventWiring& wiring = Get();
-        const std::lock_guard<std::mutex> hold(wiring.guard);
-        wiring.emissions.erase(std::find(wiring.emissions.begin(), wiring.emissions.end(), this));
-    }
+    ~Emission() { wiring.emissions.erase(std::find(wiring.emissions.begin(), wiring.emissions.end(), this)); }
     Emission(const Emission&) = delete;
     Emission& operator=(const Emission&) = delete;
 
@@ -97,32 +89,35 @@ private:
     friend class VorpaEventWiring;
 
     VorpaEventSource& source;
+    VorpaEventWiring& wiring;
     bool source_gone = false;
-    std::vector<VorpaEventListener*> listeners;
+    const std::vector<VorpaEventListener*> listeners;
 };
 
 // One call of a listener, recorded from the check that it is still subscribed
-// until it returns (or throws). The record names the source and the listener
-// but never touches either: both may be gone when the call returns.
+// until it returns (or throws). Made with the lock held, it lets the lock go
+// for the call and takes it back when the call is over, so that one emission
+// takes the lock once per listener. The record names the source and the
+// listener but never touches either: both may be gone when the call returns.
 class VorpaEventWiring::Call {
 public:
-    Call(const Emission& emission, VorpaEventListener* l)
+    Call(const Emission& emission, VorpaEventListener* l, std::unique_lock<std::mutex>& held)
+        : wiring(emission.wiring), lock(held)
     {
-        VorpaEventWiring& wiring = Get();
-        const std::lock_guard<std::mutex> hold(wiring.guard);
         VorpaEventSource& s = emission.source;
-        if (!emission.source_gone && s.FindListener(l) != s.listeners.end()) {
-            id = ++wiring.last_call_id;
-            wiring.calls.push_back({id, &s, l, std::this_thread::get_id()});
+        if (emission.source_gone || s.FindListener(l) == s.listeners.end()) {
+            return;
         }
+        id = ++wiring.last_call_id;
+        wiring.calls.push_back({id, &s, l, std::this_thread::get_id()});
+        lock.unlock();
     }
     ~Call()
     {
         if (!Started()) {
             return;
         }
-        VorpaEventWiring& wiring = Get();
-        const std::lock_guard<std::mutex> hold(wiring.guard);
+        lock.lock();
         wiring.calls.erase(std::find_if(wiring.calls.begin(), wiring.calls.end(),
                                         [this](const CallRecord& c) { return c.id == id; }));
         if (!wiring.waits.empty()) {
@@ -135,17 +130,22 @@ public:
     bool Started() const { return id != 0; }
 
 private:
+    VorpaEventWiring& wiring;
+    std::unique_lock<std::mutex>& lock;
     std::uint64_t id = 0;
 };
 
 bool VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
 {
     const auto it = l->FindSource(s);
-    if (it == l->sources.end()) {
+    const bool listened = it != l->sources.end();
+    if (listened) {
+        l->sources.erase(it);
+    }
+    s->UnsubscribeListener(l);
+    if (!listened) {
         return false;
     }
-    l->sources.erase(it);
-    s->UnsubscribeListener(l);
     Wait wait{std::this_thread::get_id(), {}};
     for (const CallRecord& c : calls) {
         if (c.source == s && c.listener == l && !Reaches(c.thread, wait.thread)) {
@@ -213,8 +213,7 @@ bool VorpaEventWiring::Reaches(std::thread::id from, std::thread::id to) const
 
 VorpaEventSource::~VorpaEventSource()
 {
-    // Virtual calls from here reach this class's own operations.
-    VorpaEventSource::StopBroadcasting();
+    StopBroadcasting();
     VorpaEventWiring& wiring = VorpaEventWiring::Get();
     const auto hold = wiring.Lock();
     wiring.SourceGone(this);
@@ -222,9 +221,14 @@ VorpaEventSource::~VorpaEventSource()
 
 void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
 {
-    const VorpaEventWiring::Emission emission(*this);
+    VorpaEventWiring& wiring = VorpaEventWiring::Get();
+    auto lock = wiring.Lock();
+    if (listeners.empty()) {
+        return;
+    }
+    const VorpaEventWiring::Emission emission(*this, wiring);
     for (VorpaEventListener* l : emission.Listeners()) {
-        const VorpaEventWiring::Call call(emission, l);
+        const VorpaEventWiring::Call call(emission, l, lock);
         if (call.Started()) {
             l->RespondToEvent(e, thread);
         }
@@ -258,24 +262,20 @@ void VorpaEventSource::UnsubscribeListener(VorpaEventListener* l)
     }
 }
 
+// The listeners leave one by one under the wiring's lock, newest first: one
+// still on the list is alive, whatever other threads destroy meanwhile.
 void VorpaEventSource::StopBroadcasting()
 {
-    const std::vector<VorpaEventListener*> copy = Listeners();
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-        (*it)->StopListeningTo(this);
+    VorpaEventWiring& wiring = VorpaEventWiring::Get();
+    auto lock = wiring.Lock();
+    while (!listeners.empty()) {
+        wiring.Leave(this, listeners.back(), lock);
     }
-    AssertNoListeners();
 }
 
 std::vector<VorpaEventListener*>::iterator VorpaEventSource::FindListener(VorpaEventListener* l)
 {
     return std::find(listeners.begin(), listeners.end(), l);
-}
-
-void VorpaEventSource::AssertNoListeners() const
-{
-    const auto hold = VorpaEventWiring::Get().Lock();
-    VORPA_ASSERT(listeners.size() == 0);
 }
 
 // -------------------------------------------------------------- listeners
@@ -313,18 +313,14 @@ bool VorpaEventListener::HasSources() const
     return !sources.empty();
 }
 
+// As the source's StopBroadcasting: a source still on the list is alive.
 void VorpaEventListener::StopListening()
 {
-    std::vector<VorpaEventSource*> copy;
-    {
-        const auto hold = VorpaEventWiring::Get().Lock();
-        copy = sources;
+    VorpaEventWiring& wiring = VorpaEventWiring::Get();
+    auto lock = wiring.Lock();
+    while (!sources.empty()) {
+        wiring.Leave(sources.front(), this, lock);
     }
-    for (VorpaEventSource* s : copy) {
-        StopListeningTo(s);
-    }
-    const auto hold = VorpaEventWiring::Get().Lock();
-    VORPA_ASSERT(sources.size() == 0);
 }
 
 std::vector<VorpaEventSource*>::iterator VorpaEventListener::FindSource(VorpaEventSource* s)
@@ -374,7 +370,7 @@ void VorpaEventHandler::RespondToEvent(VorpaEvent e, VorpaThread* thread)
 {
     VORPA_ASSERT(mutex);
     Enqueue(e, false, thread);
-    if (!emitter_delay && HasListeners()) {
+    if (!emitter_delay) {
         EmitEvent(e, thread);
     }
 }

@@ -55,7 +55,7 @@ private:
 class InspectableQueue : public Allegro5EventHandler {
 public:
     using Allegro5EventHandler::Allegro5EventHandler;
-    ~InspectableQueue() override { StopHandlingEvents(); }
+    ~InspectableQueue() override { Allegro5EventHandler::Destroy(); }
     using Allegro5EventHandler::EventThread;
 };
 
@@ -281,6 +281,31 @@ TEST(Allegro5QueueLifetimeTest, InputHandlersFreedWhileATimerDeliversToThem)
 {
     FreeEachWhileATimerDeliversToIt<Allegro5InputHandler>(
         20, [] { return std::make_unique<Allegro5InputHandler>("fed by the timer"); });
+}
+
+// A device queue freed while its own event thread still has native events to
+// pass on: the thread stops before the class whose RespondToEvent it calls.
+TEST(Allegro5QueueLifetimeTest, DeviceQueuesFreedWhileTheirThreadPassesEventsOn)
+{
+    LogCapture quiet;
+    a5test::StartedAllegro();
+    for (int round = 0; round < 50; ++round) {
+        auto queue = std::make_unique<Allegro5DeviceQueue>("fed natively");
+        ASSERT_TRUE(queue->Create());
+        RecordingListener downstream;
+        downstream.ListenTo(queue.get());
+        ALLEGRO_EVENT_SOURCE native{};
+        al_init_user_event_source(&native);
+        al_register_event_source(queue->AllegroQueue(), &native);
+        for (int i = 0; i < 500; ++i) {
+            ALLEGRO_EVENT e{};
+            e.user.type = kUserType;
+            al_emit_user_event(&native, &e, nullptr);
+        }
+        ASSERT_TRUE(downstream.WaitFor(static_cast<int>(kUserType), nullptr, 5.0));
+        queue.reset();
+        al_destroy_user_event_source(&native);
+    }
 }
 
 TEST(GetVorpaEventTest, ConvertsEachKindItKnows)

@@ -14,9 +14,11 @@ Allegro5DeviceQueue::Allegro5DeviceQueue(std::string objname, Allegro5System* ow
 {
 }
 
+// Its event thread calls this class's RespondToEvent: it stops before the
+// class goes.
 Allegro5DeviceQueue::~Allegro5DeviceQueue()
 {
-    StopHandlingEvents();
+    Allegro5EventHandler::Destroy();
 }
 
 void Allegro5DeviceQueue::RespondToEvent(VorpaEvent e, VorpaThread* thread)
