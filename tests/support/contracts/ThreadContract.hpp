@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -203,7 +204,53 @@ TYPED_TEST_P(VorpaConditionVarContract, WaitEnteredLockedCannotMissTheSignal)
     signaller.join();
 }
 
+// A plain wait holds the shared mutex only while it waits: once it is back,
+// another thread can lock it. Should the wait keep it, the waiter, its
+// owner, lets it go after a while, so that the test ends either way.
+TYPED_TEST_P(VorpaConditionVarContract, PlainWaitsGiveTheMutexBack)
+{
+    VorpaConditionVar& cv = *this->condition;
+    const struct {
+        const char* name;
+        std::function<void()> wait;
+    } waits[] = {
+        {"WaitForCondition", [&] { cv.WaitForCondition(); }},
+        {"WaitForConditionUntil", [&] { EXPECT_EQ(cv.WaitForConditionUntil(10.0), 0); }},
+    };
+    for (const auto& plain : waits) {
+        SCOPED_TRACE(plain.name);
+        std::atomic<bool> back{false};
+        std::thread signaller([&] {
+            while (!back) {
+                cv.SignalCondition();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        plain.wait();
+        back = true;
+        signaller.join();
+
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            cv.LockSharedMutex();
+            locked = true;
+            cv.UnlockSharedMutex();
+        });
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!locked && std::chrono::steady_clock::now() < patience) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const bool free = locked;
+        if (!free) {
+            cv.UnlockSharedMutex();
+        }
+        other.join();
+        EXPECT_TRUE(free) << "the wait came back still holding the shared mutex";
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(VorpaConditionVarContract, TimedWaitRunsOutWithoutASignal,
-                            TimedWaitWokenBySignalGivesZero, WaitEnteredLockedCannotMissTheSignal);
+                            TimedWaitWokenBySignalGivesZero, WaitEnteredLockedCannotMissTheSignal,
+                            PlainWaitsGiveTheMutexBack);
 
 #endif // VORPA_TESTS_THREADCONTRACT_HPP
