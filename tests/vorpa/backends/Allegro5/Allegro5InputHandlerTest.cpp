@@ -3,6 +3,7 @@
 // themselves, with real X input, are in Allegro5InputDevicesTest.
 
 #include "Allegro5TestSupport.hpp"
+#include "EventProbes.hpp"
 #include "TestInputHandler.hpp"
 #include "VorpaTest.hpp"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 
 using vorpatest::LinesOf;
 using vorpatest::LogCapture;
+using vorpatest::RecordingListener;
 using vorpatest::RegexEscape;
 
 namespace {
@@ -136,6 +139,53 @@ TEST_F(Allegro5InputHandlerTest, DeviceQueuesPassEventsOnWithoutKeepingThem)
     EXPECT_FALSE(handler.MouseQueue().HasEvent(MAIN_THREAD));
     EXPECT_FALSE(listener.HasEvent(MAIN_THREAD));
     al_destroy_user_event_source(&device);
+}
+
+// A native event given to the input thread's own queue leaves by the device
+// queue of its kind, on the input thread; one of no device's kind goes
+// nowhere. The thread takes its events in order, so once the last has come
+// out, every earlier one has come out too.
+TEST_F(Allegro5InputHandlerTest, InputThreadRoutesEachEventToTheQueueOfItsKind)
+{
+    LogCapture quiet;
+    ProbedInputHandler handler;
+    const struct {
+        const char* kind;
+        ALLEGRO_EVENT_TYPE type;
+        Allegro5DeviceQueue* queue;
+    } routes[] = {
+        {"display", ALLEGRO_EVENT_DISPLAY_EXPOSE, nullptr},
+        {"keyboard", ALLEGRO_EVENT_KEY_DOWN, &handler.KeyboardQueue()},
+        {"mouse", ALLEGRO_EVENT_MOUSE_AXES, &handler.MouseQueue()},
+        {"touch", ALLEGRO_EVENT_TOUCH_BEGIN, &handler.TouchQueue()},
+        {"joystick", ALLEGRO_EVENT_JOYSTICK_AXIS, &handler.JoystickQueue()},
+    };
+    std::map<const Allegro5DeviceQueue*, RecordingListener> heard;
+    for (Allegro5DeviceQueue* queue :
+         {&handler.KeyboardQueue(), &handler.MouseQueue(), &handler.TouchQueue(), &handler.JoystickQueue()}) {
+        heard[queue].ListenTo(queue);
+    }
+    ALLEGRO_EVENT_SOURCE fed{};
+    al_init_user_event_source(&fed);
+    al_register_event_source(handler.InputChannel().Queue(), &fed);
+    for (const auto& route : routes) {
+        ALLEGRO_EVENT native{};
+        native.any.type = route.type;
+        al_emit_user_event(&fed, &native, nullptr);
+    }
+    for (const auto& route : routes) {
+        if (route.queue == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(route.kind);
+        RecordingListener::Heard out{};
+        ASSERT_TRUE(heard[route.queue].WaitFor(static_cast<int>(route.type), nullptr, 5.0, &out));
+        EXPECT_EQ(out.event.source, &handler);
+        EXPECT_NE(out.thread, nullptr);
+        EXPECT_EQ(heard[route.queue].Types(), std::vector<int>{static_cast<int>(route.type)});
+    }
+    al_unregister_event_source(handler.InputChannel().Queue(), &fed);
+    al_destroy_user_event_source(&fed);
 }
 
 TEST_F(Allegro5InputHandlerTest, StateReadsOtherThanJoysticksAreRefused)
