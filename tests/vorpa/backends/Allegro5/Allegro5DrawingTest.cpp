@@ -101,13 +101,13 @@ protected:
 
 TEST_P(Allegro5DrawingTest, FilledRectangleCoversExactlyItsPixels)
 {
-    window->DrawFilledRectangle(2, 3, 10, 10, kWhite);
+    window->DrawFilledRectangle(2, 3, 10, 6, kWhite);
     EXPECT_TRUE(Lit(2, 3));
-    EXPECT_TRUE(Lit(11, 12));
+    EXPECT_TRUE(Lit(11, 8));
     EXPECT_FALSE(Lit(1, 3));
     EXPECT_FALSE(Lit(2, 2));
-    EXPECT_FALSE(Lit(12, 12));
-    EXPECT_FALSE(Lit(11, 13));
+    EXPECT_FALSE(Lit(12, 8));
+    EXPECT_FALSE(Lit(11, 9));
 }
 
 TEST_P(Allegro5DrawingTest, LinesAndOutlinesLieOnPixelCentres)
@@ -117,11 +117,49 @@ TEST_P(Allegro5DrawingTest, LinesAndOutlinesLieOnPixelCentres)
     EXPECT_FALSE(Lit(10, 4));
     EXPECT_FALSE(Lit(10, 6));
     window->Clear(kNothing);
-    window->DrawRectangle(0, 0, 10, 10, 1, kWhite);
-    EXPECT_TRUE(Lit(0, 5));
-    EXPECT_TRUE(Lit(5, 0));
-    EXPECT_FALSE(Lit(1, 5));
-    EXPECT_FALSE(Lit(5, 5));
+    window->DrawRectangle(1, 3, 10, 8, 1, kWhite);
+    EXPECT_TRUE(Lit(1, 7));
+    EXPECT_TRUE(Lit(6, 3));
+    EXPECT_FALSE(Lit(0, 7));
+    EXPECT_FALSE(Lit(2, 7));
+    EXPECT_FALSE(Lit(6, 2));
+    EXPECT_FALSE(Lit(6, 4));
+}
+
+// The far edges of an outline lie on the boundary between the last two
+// pixels of each side, half a pixel inside. A line one pixel thick there
+// covers half of each, and which one lights is the rasteriser's choice; two
+// pixels thick it covers both whole, and nothing beyond them.
+TEST_P(Allegro5DrawingTest, OutlinesFarEdgesLieHalfAPixelInside)
+{
+    const int x = 2, y = 3, w = 12, h = 8;
+    window->DrawRectangle(x, y, w, h, 2, kWhite);
+    const int middle_row = y + h / 2;
+    const int middle_column = x + w / 2;
+    EXPECT_FALSE(Lit(x + w - 3, middle_row));
+    EXPECT_TRUE(Lit(x + w - 2, middle_row));
+    EXPECT_TRUE(Lit(x + w - 1, middle_row));
+    EXPECT_FALSE(Lit(x + w, middle_row));
+    EXPECT_FALSE(Lit(middle_column, y + h - 3));
+    EXPECT_TRUE(Lit(middle_column, y + h - 2));
+    EXPECT_TRUE(Lit(middle_column, y + h - 1));
+    EXPECT_FALSE(Lit(middle_column, y + h));
+}
+
+// Drawing goes through the target's view transform.
+TEST_P(Allegro5DrawingTest, DrawingFollowsATranslatedView)
+{
+    Transform moved = window->GetTransformer()->GetIdentityTransform();
+    moved.Translate(5.0, 9.0, 0.0);
+    window->GetTransformer()->PushViewTransform(moved);
+    window->DrawFilledRectangle(0, 0, 2, 2, kWhite);
+    window->GetTransformer()->PopViewTransform();
+    EXPECT_TRUE(Lit(5, 9));
+    EXPECT_TRUE(Lit(6, 10));
+    EXPECT_FALSE(Lit(7, 10));
+    EXPECT_FALSE(Lit(6, 11));
+    EXPECT_FALSE(Lit(0, 0));
+    EXPECT_FALSE(Lit(9, 5));
 }
 
 TEST_P(Allegro5DrawingTest, NegativeRadiiDrawNothing)
@@ -142,12 +180,12 @@ TEST_P(Allegro5DrawingTest, NegativeRadiiDrawNothing)
 
 TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
 {
-    const Rectangle area(0, 0, 16, 16);
+    const Rectangle area(1, 2, 16, 12);
     window->DrawShadedRectangle(&area, kRed, kGreen, kBlue, kWhite);
-    const Rgba tl = PixelOf(&target, 0, 0);
-    const Rgba tr = PixelOf(&target, 15, 0);
-    const Rgba br = PixelOf(&target, 15, 15);
-    const Rgba bl = PixelOf(&target, 0, 15);
+    const Rgba tl = PixelOf(&target, 1, 2);
+    const Rgba tr = PixelOf(&target, 16, 2);
+    const Rgba br = PixelOf(&target, 16, 13);
+    const Rgba bl = PixelOf(&target, 1, 13);
     EXPECT_GT(tl.r, 200);
     EXPECT_LT(tl.g, 60);
     EXPECT_GT(tr.g, 200);
@@ -157,7 +195,10 @@ TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
     EXPECT_GT(bl.r, 200);
     EXPECT_GT(bl.g, 200);
     EXPECT_GT(bl.b, 200);
-    EXPECT_FALSE(Lit(16, 16));
+    EXPECT_FALSE(Lit(0, 2));
+    EXPECT_FALSE(Lit(1, 1));
+    EXPECT_FALSE(Lit(17, 13));
+    EXPECT_FALSE(Lit(16, 14));
 }
 
 // Only a text of odd width and a font of odd line height show whether the
@@ -188,13 +229,15 @@ TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)
     window->SetDrawingTarget(&source);
     window->Clear(kWhite);
     window->SetDrawingTarget(&target);
-    std::unique_ptr<VorpaImage> part(source.CreateSubBitmap(2, 2, 4, 4, "part"));
+    std::unique_ptr<VorpaImage> part(source.CreateSubBitmap(2, 1, 4, 3, "part"));
     ASSERT_TRUE(part && part->Valid());
-    window->DrawTinted(part.get(), 1, 1, kRed);
-    EXPECT_EQ(PixelOf(&target, 1, 1), (Rgba{255, 0, 0, 255}));
+    window->DrawTinted(part.get(), 1, 2, kRed);
+    EXPECT_EQ(PixelOf(&target, 1, 2), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelOf(&target, 4, 4), (Rgba{255, 0, 0, 255}));
-    EXPECT_FALSE(Lit(5, 5));
-    EXPECT_FALSE(Lit(0, 0));
+    EXPECT_FALSE(Lit(5, 4));
+    EXPECT_FALSE(Lit(4, 5));
+    EXPECT_FALSE(Lit(0, 2));
+    EXPECT_FALSE(Lit(1, 1));
 }
 
 // A 6 x 4 image lit only in the 3 x 2 pixels at (1, 2): a whole image drawn
