@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -379,17 +380,59 @@ TEST_F(Allegro5GraphicsTest, ScaleThenInvertMapsBack)
     EXPECT_DOUBLE_EQ(y, 4.0);
 
     Transform scale(new Allegro5TransformBase());
-    scale.Scale(2.0, 2.0, 1.0);
+    scale.Scale(2.0, 3.0, 1.0);
     Transform inverse = scale;
     inverse.Invert();
     x = 8.0;
     y = 6.0;
     inverse.ApplyTransformation(x, y, z);
     EXPECT_DOUBLE_EQ(x, 4.0);
-    EXPECT_DOUBLE_EQ(y, 3.0);
+    EXPECT_DOUBLE_EQ(y, 2.0);
     scale.ApplyTransformation(x, y, z);
     EXPECT_DOUBLE_EQ(x, 8.0);
     EXPECT_DOUBLE_EQ(y, 6.0);
+}
+
+// Each operation, through the handle, acts on each axis by its own
+// argument: no two arguments and no two coordinates alike, so that none can
+// stand in for another.
+TEST_F(Allegro5GraphicsTest, EachOperationActsOnEachAxisByItsOwnArgument)
+{
+    struct Point {
+        double x, y, z;
+    };
+    const auto matrix = [] { return Transform(new Allegro5TransformBase()); };
+    const double quarter = std::acos(0.0);
+    const struct {
+        const char* name;
+        std::function<void(Transform&)> operation;
+        Point to;
+    } cases[] = {
+        {"translate", [](Transform& t) { t.Translate(3.0, -5.0, 7.0); }, {4.0, -3.0, 11.0}},
+        {"scale", [](Transform& t) { t.Scale(2.0, 3.0, 0.5); }, {2.0, 6.0, 2.0}},
+        {"rotate about z", [&](Transform& t) { t.Rotate(quarter, 0.0, 0.0, 1.0); }, {-2.0, 1.0, 4.0}},
+        {"rotate about x", [&](Transform& t) { t.Rotate(quarter, 1.0, 0.0, 0.0); }, {1.0, -4.0, 2.0}},
+        {"translate, then scale", [](Transform& t) { t.Translate(3.0, -5.0, 7.0).Scale(2.0, 3.0, 0.5); },
+         {8.0, -9.0, 5.5}},
+        {"composed with a scale",
+         [&](Transform& t) {
+             t.Translate(3.0, -5.0, 7.0);
+             Transform scale = matrix();
+             scale.Scale(2.0, 3.0, 0.5);
+             t *= scale;
+         },
+         {8.0, -9.0, 5.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform t = matrix();
+        c.operation(t);
+        Point p{1.0, 2.0, 4.0};
+        t.ApplyTransformation(p.x, p.y, p.z);
+        EXPECT_NEAR(p.x, c.to.x, 1e-5);
+        EXPECT_NEAR(p.y, c.to.y, 1e-5);
+        EXPECT_NEAR(p.z, c.to.z, 1e-5);
+    }
 }
 
 // ------------------------------------------------------------- misuse
