@@ -222,6 +222,12 @@ void XSession::RequestClose()
     XSync(x, False);
 }
 
+void XSession::Resize(int width, int height)
+{
+    XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(x, False);
+}
+
 namespace {
 
 // Xvfb answers one request for the whole window (3 MB) about fifty times

@@ -94,6 +94,8 @@ public:
     void Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
     // What a window manager sends when the user closes the window.
     void RequestClose();
+    // What a window manager does when the user drags the window's edge.
+    void Resize(int width, int height);
 
     Screenshot Grab(const Box& box);
 

@@ -1,6 +1,7 @@
 // Windows and the window manager on Allegro 5 with an X display (Xvfb):
-// creation and destruction, the close handshake, focus, a close request from
-// another X client, window-owned images and fonts, the default font.
+// creation and destruction, the close handshake, focus, a close request and
+// a resize from another X client, window-owned images and fonts, the default
+// font.
 
 #include "Allegro5TestSupport.hpp"
 #include "Allegro5WindowSupport.hpp"
@@ -9,6 +10,7 @@
 #include "PngFiles.hpp"
 #include "VorpaTest.hpp"
 #include "WindowContract.hpp"
+#include "XSession.hpp"
 
 #include "Vorpa/ObjectRegistry.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5Font.hpp"
@@ -78,9 +80,9 @@ protected:
         sys->GetSystemQueue()->Clear(MAIN_THREAD);
     }
 
-    Allegro5GraphicsContext* NewWindow(const std::string& name, int w = 320, int h = 200)
+    Allegro5GraphicsContext* NewWindow(const std::string& name, int w = 320, int h = 200, int flags = VORPA_WINDOWED)
     {
-        return dynamic_cast<Allegro5GraphicsContext*>(manager->CreateWindow(name, w, h, VORPA_WINDOWED));
+        return dynamic_cast<Allegro5GraphicsContext*>(manager->CreateWindow(name, w, h, flags));
     }
 
     static int Id(VorpaGraphicsContext* window) { return static_cast<int>(window->GetVorpaId()); }
@@ -166,6 +168,44 @@ TEST_F(Allegro5WindowTest, CreatingAgainReplacesTheDisplay)
     EXPECT_EQ(manager->GetAssociatedContext(window->AllegroDisplay()), window);
 }
 
+// The display made again is a new X window: what the window system says of
+// it (focus, a new size, a close request) still reaches the window.
+TEST_F(Allegro5WindowTest, AWindowCreatedAgainHearsItsNewDisplay)
+{
+    Allegro5GraphicsContext* window = NewWindow("again");
+    heard.ListenTo(window);
+    ASSERT_TRUE(window->Create(240, 160, VORPA_WINDOWED | VORPA_RESIZABLE));
+    x11test::XSession x;
+    ASSERT_TRUE(x.Ready());
+    x.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
+    EXPECT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_SWITCH_IN, window, kPatience));
+    x.Resize(300, 180);
+    EXPECT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_RESIZE, window, kPatience));
+    x.RequestClose();
+    EXPECT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience));
+}
+
+// Only the acknowledgement takes the new size, each side its own.
+TEST_F(Allegro5WindowTest, AnAcknowledgedResizeGivesTheNewSides)
+{
+    Allegro5GraphicsContext* window = NewWindow("resized", 320, 200, VORPA_WINDOWED | VORPA_RESIZABLE);
+    ASSERT_NE(window, nullptr);
+    heard.ListenTo(window);
+    x11test::XSession x;
+    ASSERT_TRUE(x.Ready());
+    x.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
+    x.Resize(360, 150);
+    RecordingListener::Heard resize{};
+    ASSERT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_RESIZE, window, kPatience, &resize));
+    EXPECT_EQ(resize.event.display.width, 360);
+    EXPECT_EQ(resize.event.display.height, 150);
+    EXPECT_EQ(window->Width(), 320);
+    EXPECT_EQ(window->Height(), 200);
+    window->AcknowledgeResize();
+    EXPECT_EQ(window->Width(), 360);
+    EXPECT_EQ(window->Height(), 150);
+}
+
 TEST_F(Allegro5WindowTest, DestroyingAWindowRunsTheCloseHandshake)
 {
     Allegro5GraphicsContext* window = NewWindow("closing");
@@ -241,18 +281,10 @@ TEST_F(Allegro5WindowTest, CloseRequestOfAnotherClientArrivesAsDisplayClose)
 {
     Allegro5GraphicsContext* window = NewWindow("asked");
     heard.ListenTo(window);
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = al_get_x_window_id(window->AllegroDisplay());
-    request.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-    request.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other, request.xclient.window, False, NoEventMask, &request);
-    XSync(other, False);
-    XCloseDisplay(other);
+    x11test::XSession other;
+    ASSERT_TRUE(other.Ready());
+    other.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
+    other.RequestClose();
 
     RecordingListener::Heard close{};
     ASSERT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience, &close));
