@@ -536,6 +536,47 @@ TEST_F(Allegro5WindowTest, SubImageOfTheBackBufferOutlivesFlips)
     window->FlipDisplay();
 }
 
+// A reset gives the target a projection of its own pixels, y downwards,
+// whatever it had before, and an identity view. Allegro keeps a projection
+// only for a video bitmap or the back buffer, so only they show it.
+TEST_F(Allegro5WindowTest, ResetGivesAVideoTargetAPixelProjectionOfItsOwnSize)
+{
+    Allegro5GraphicsContext* window = NewWindow("projection", 320, 200);
+    VorpaImage* video = window->CreateImage(48, 20, VIDEO_IMAGE, "video");
+    ASSERT_TRUE(video->Valid());
+    Transformer* transformer = window->GetTransformer();
+    for (VorpaImage* target : {window->GetBackBuffer(), video}) {
+        SCOPED_TRACE(target->ShortName());
+        window->PushDrawingTarget(target);
+        Transform skewed = transformer->GetIdentityTransform();
+        skewed.Scale(0.25, 3.0, 1.0).Translate(7.0, -2.0, 0.0);
+        transformer->SetViewTransform(skewed);
+        transformer->SetProjectionTransform(skewed);
+        transformer->ResetTransformStack(window);
+
+        const double w = target->W();
+        const double h = target->H();
+        const struct {
+            double x, y, to_x, to_y;
+        } corners[] = {{0.0, 0.0, -1.0, 1.0}, {w, 0.0, 1.0, 1.0}, {0.0, h, -1.0, -1.0}, {w, h, 1.0, -1.0}};
+        for (const auto& corner : corners) {
+            double x = corner.x;
+            double y = corner.y;
+            double z = 0.0;
+            transformer->GetProjectionTransform().ApplyTransformation(x, y, z);
+            EXPECT_NEAR(x, corner.to_x, 1e-6) << corner.x << ", " << corner.y;
+            EXPECT_NEAR(y, corner.to_y, 1e-6) << corner.x << ", " << corner.y;
+        }
+        double x = 5.0;
+        double y = 7.0;
+        double z = 0.0;
+        transformer->GetViewTransform().ApplyTransformation(x, y, z);
+        EXPECT_DOUBLE_EQ(x, 5.0);
+        EXPECT_DOUBLE_EQ(y, 7.0);
+        window->PopDrawingTarget();
+    }
+}
+
 // Nothing to copy is a failed clone, not a copy without pixels.
 TEST_F(Allegro5WindowTest, CloneOfAnImageWithoutPixelsIsNull)
 {
