@@ -13,7 +13,7 @@ packages=(
   libphysfs-dev libx11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
-  libx11-dev libxtst-dev libxdamage-dev
+  libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
   libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )
 

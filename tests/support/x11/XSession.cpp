@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -226,6 +227,18 @@ void XSession::Resize(int width, int height)
 {
     XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(x, False);
+}
+
+bool XSession::PointerShows()
+{
+    const std::unique_ptr<XFixesCursorImage, XFreeDeleter> image(XFixesGetCursorImage(x));
+    if (!image) {
+        return false;
+    }
+    // Each pixel is ARGB in the low 32 bits of an unsigned long.
+    const unsigned long* const pixels = image->pixels;
+    const std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+    return std::any_of(pixels, pixels + count, [](unsigned long argb) { return (argb >> 24 & 0xFF) != 0; });
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // A window seen and driven from outside, as a user and a window manager
 // would: found by its process, given the input focus, sent pointer and key
 // input that the X server makes itself (XTEST), so that it reaches the
-// program as real device input does, asked to close, and read back from the
-// screen.
+// program as real device input does, asked to close, resized, and read back
+// from the screen, the pointer's own image included.
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +98,10 @@ public:
     void Resize(int width, int height);
 
     Screenshot Grab(const Box& box);
+    // Whether the pointer, where it stands, shows any pixel that is not
+    // fully transparent, as the X server draws it; false on a server
+    // without the XFixes extension.
+    bool PointerShows();
 
 private:
     // Null: the display of $DISPLAY.

@@ -1,9 +1,11 @@
 // Mouse pointers of an Allegro 5 window under Xvfb: the system cursors, a
-// cursor made from an image, refused selections, and moving the X pointer.
+// cursor made from an image, refused selections, moving the X pointer, and
+// hiding and showing it.
 
 #include "Allegro5WindowSupport.hpp"
 #include "ScratchFolder.hpp"
 #include "VorpaTest.hpp"
+#include "XSession.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MousePointer.hpp"
@@ -177,6 +179,33 @@ TEST_F(Allegro5MousePointerTest, SetMousePositionMovesTheXPointer)
     EXPECT_EQ(win_x, 10);
     EXPECT_EQ(win_y, 20);
     XCloseDisplay(x);
+}
+
+// Allegro asks the X server on its own connection, flushed in its own time:
+// the pointer's image is read until it is as expected.
+bool PointerShowsWithin(x11test::XSession& x, bool shows, std::chrono::seconds patience)
+{
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (x.PointerShows() != shows) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(Allegro5MousePointerTest, HiddenPointerShowsNothingOverTheWindow)
+{
+    x11test::XSession x;
+    ASSERT_TRUE(x.Ready());
+    x.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
+    x.MoveTo(60, 40);
+    ASSERT_TRUE(PointerShowsWithin(x, true, std::chrono::seconds(5)));
+    window->HideMouse();
+    EXPECT_TRUE(PointerShowsWithin(x, false, std::chrono::seconds(5)));
+    window->ShowMouse();
+    EXPECT_TRUE(PointerShowsWithin(x, true, std::chrono::seconds(5)));
 }
 
 } // namespace
