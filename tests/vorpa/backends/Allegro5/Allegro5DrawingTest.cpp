@@ -102,12 +102,7 @@ protected:
 TEST_P(Allegro5DrawingTest, FilledRectangleCoversExactlyItsPixels)
 {
     window->DrawFilledRectangle(2, 3, 10, 6, kWhite);
-    EXPECT_TRUE(Lit(2, 3));
-    EXPECT_TRUE(Lit(11, 8));
-    EXPECT_FALSE(Lit(1, 3));
-    EXPECT_FALSE(Lit(2, 2));
-    EXPECT_FALSE(Lit(12, 8));
-    EXPECT_FALSE(Lit(11, 9));
+    EXPECT_EQ(LitBox(), (Box{2, 3, 11, 8}));
 }
 
 TEST_P(Allegro5DrawingTest, LinesAndOutlinesLieOnPixelCentres)
@@ -118,11 +113,12 @@ TEST_P(Allegro5DrawingTest, LinesAndOutlinesLieOnPixelCentres)
     EXPECT_FALSE(Lit(10, 6));
     window->Clear(kNothing);
     window->DrawRectangle(1, 3, 10, 8, 1, kWhite);
+    const Box outline = LitBox();
+    EXPECT_EQ(outline.left, 1);
+    EXPECT_EQ(outline.top, 3);
     EXPECT_TRUE(Lit(1, 7));
     EXPECT_TRUE(Lit(6, 3));
-    EXPECT_FALSE(Lit(0, 7));
     EXPECT_FALSE(Lit(2, 7));
-    EXPECT_FALSE(Lit(6, 2));
     EXPECT_FALSE(Lit(6, 4));
 }
 
@@ -134,16 +130,15 @@ TEST_P(Allegro5DrawingTest, OutlinesFarEdgesLieHalfAPixelInside)
 {
     const int x = 2, y = 3, w = 12, h = 8;
     window->DrawRectangle(x, y, w, h, 2, kWhite);
+    const Box outline = LitBox();
+    EXPECT_EQ(outline.right, x + w - 1);
+    EXPECT_EQ(outline.bottom, y + h - 1);
     const int middle_row = y + h / 2;
     const int middle_column = x + w / 2;
-    EXPECT_FALSE(Lit(x + w - 3, middle_row));
     EXPECT_TRUE(Lit(x + w - 2, middle_row));
-    EXPECT_TRUE(Lit(x + w - 1, middle_row));
-    EXPECT_FALSE(Lit(x + w, middle_row));
-    EXPECT_FALSE(Lit(middle_column, y + h - 3));
+    EXPECT_FALSE(Lit(x + w - 3, middle_row));
     EXPECT_TRUE(Lit(middle_column, y + h - 2));
-    EXPECT_TRUE(Lit(middle_column, y + h - 1));
-    EXPECT_FALSE(Lit(middle_column, y + h));
+    EXPECT_FALSE(Lit(middle_column, y + h - 3));
 }
 
 // Drawing goes through the target's view transform.
@@ -154,12 +149,7 @@ TEST_P(Allegro5DrawingTest, DrawingFollowsATranslatedView)
     window->GetTransformer()->PushViewTransform(moved);
     window->DrawFilledRectangle(0, 0, 2, 2, kWhite);
     window->GetTransformer()->PopViewTransform();
-    EXPECT_TRUE(Lit(5, 9));
-    EXPECT_TRUE(Lit(6, 10));
-    EXPECT_FALSE(Lit(7, 10));
-    EXPECT_FALSE(Lit(6, 11));
-    EXPECT_FALSE(Lit(0, 0));
-    EXPECT_FALSE(Lit(9, 5));
+    EXPECT_EQ(LitBox(), (Box{5, 9, 6, 10}));
 }
 
 TEST_P(Allegro5DrawingTest, NegativeRadiiDrawNothing)
@@ -195,10 +185,7 @@ TEST_P(Allegro5DrawingTest, ShadedRectangleGivesEachCornerItsColour)
     EXPECT_GT(bl.r, 200);
     EXPECT_GT(bl.g, 200);
     EXPECT_GT(bl.b, 200);
-    EXPECT_FALSE(Lit(0, 2));
-    EXPECT_FALSE(Lit(1, 1));
-    EXPECT_FALSE(Lit(17, 13));
-    EXPECT_FALSE(Lit(16, 14));
+    EXPECT_EQ(LitBox(), (Box{1, 2, 16, 13}));
 }
 
 // Only a text of odd width and a font of odd line height show whether the
@@ -234,10 +221,7 @@ TEST_P(Allegro5DrawingTest, TintedSubImageMultipliesItsOwnPixels)
     window->DrawTinted(part.get(), 1, 2, kRed);
     EXPECT_EQ(PixelOf(&target, 1, 2), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelOf(&target, 4, 4), (Rgba{255, 0, 0, 255}));
-    EXPECT_FALSE(Lit(5, 4));
-    EXPECT_FALSE(Lit(4, 5));
-    EXPECT_FALSE(Lit(0, 2));
-    EXPECT_FALSE(Lit(1, 1));
+    EXPECT_EQ(LitBox(), (Box{1, 2, 4, 4}));
 }
 
 // A 6 x 4 image lit only in the 3 x 2 pixels at (1, 2): a whole image drawn
