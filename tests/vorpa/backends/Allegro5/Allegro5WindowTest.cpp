@@ -297,8 +297,7 @@ TEST_F(Allegro5WindowTest, CloseRequestOfAnotherClientArrivesAsDisplayClose)
 // it, as a window moved away from above it would.
 TEST_F(Allegro5WindowTest, AWindowMadeToHearExposuresHearsOne)
 {
-    auto* window = dynamic_cast<Allegro5GraphicsContext*>(
-        manager->CreateWindow("exposed", 320, 200, VORPA_WINDOWED | VORPA_GENERATE_EXPOSE_EVENTS));
+    Allegro5GraphicsContext* window = NewWindow("exposed", 320, 200, VORPA_WINDOWED | VORPA_GENERATE_EXPOSE_EVENTS);
     ASSERT_NE(window, nullptr);
     heard.ListenTo(window);
     Display* other = XOpenDisplay(nullptr);
