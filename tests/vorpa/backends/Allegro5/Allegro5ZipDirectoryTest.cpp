@@ -165,8 +165,10 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWithRecordsInFrontIsReadAsPhysFSReadsI
 }
 
 // PhysicsFS 3.0.2 fails an assertion, which ends the process, on mounting a
-// zip64 end whose locator points past the record right before it.
-TEST_F(Allegro5ZipDirectoryTest, AZip64LocatorPastItsRecordIsNotToBeMounted)
+// zip64 end whose record it finds (or would have to search for) below the
+// locator's offset, or whose locator starts the file (both as the folder fuzz
+// target found).
+TEST_F(Allegro5ZipDirectoryTest, AZip64LocatorPhysFSCannotTakeIsNotToBeMounted)
 {
     const std::string zip64 = ZipOf(kEntries, {"", true});
     const std::size_t record = zip64.size() - 22 - 20 - 56;
@@ -174,6 +176,13 @@ TEST_F(Allegro5ZipDirectoryTest, AZip64LocatorPastItsRecordIsNotToBeMounted)
         const std::string bytes = Patched(zip64, zip64.size() - 22 - 12, recorded, 8);
         EXPECT_EQ(Allegro5ZipDirectory(Written("z.zip", bytes)).EndsPhysFS(), recorded > record) << recorded;
     }
+    // No record at the offset, none right before the locator: PhysicsFS
+    // would search.
+    const std::string moved = zip64.substr(0, record + 56) + "data" + zip64.substr(record + 56);
+    EXPECT_TRUE(Allegro5ZipDirectory(Written("moved.zip", Patched(moved, record, 0, 4))).EndsPhysFS());
+    EXPECT_TRUE(Allegro5ZipDirectory(Written("start.zip", zip64.substr(zip64.size() - 42))).EndsPhysFS());
+    const std::string plain_end = std::string(20, 'x') + a5test::EndRecord(0, 0, 0, 0);
+    EXPECT_FALSE(Allegro5ZipDirectory(Written("plain.zip", plain_end)).EndsPhysFS());
 }
 
 } // namespace

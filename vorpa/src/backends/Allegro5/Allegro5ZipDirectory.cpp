@@ -149,35 +149,43 @@ bool MayBeTaken(ZipBytes& bytes, std::uint64_t end)
     return HasLocator(bytes, end) || (comment && end + kEndRecordSize + *comment == bytes.Size());
 }
 
+// The zip64 end record of the locator before the end record: at the
+// locator's offset, or else right before the locator, the data in front of
+// the archive then being the difference. PhysicsFS searches further back when
+// neither holds one; what it finds there is not followed here.
+std::optional<std::uint64_t> Zip64Record(ZipBytes& bytes, std::uint64_t end, std::uint64_t recorded)
+{
+    if (bytes.Holds(recorded, kEnd64Record)) {
+        return recorded;
+    }
+    if (end < kEnd64Before || end - kEnd64Before < recorded || !bytes.Holds(end - kEnd64Before, kEnd64Record)) {
+        return std::nullopt;
+    }
+    return end - kEnd64Before;
+}
+
+// Where PhysicsFS 3.0.2 can fail an assertion, which ends the process: a
+// zip64 locator at the very start of the file, and one whose record it has
+// to search for (it fails on a record found below the locator's offset).
 bool AbortsPhysFS(ZipBytes& bytes, std::uint64_t end)
 {
-    if (end < kEnd64Before || !HasLocator(bytes, end)) {
+    if (!HasLocator(bytes, end)) {
         return false;
     }
     const std::optional<std::uint64_t> recorded = bytes.Number(end - 12, 8);
-    return recorded && !bytes.Holds(*recorded, kEnd64Record) && bytes.Holds(end - kEnd64Before, kEnd64Record) &&
-           end - kEnd64Before < *recorded;
+    return end == kLocatorSize || !recorded || !Zip64Record(bytes, end, *recorded);
 }
 
-// The record at the locator's offset, or else right before the locator, the
-// data in front of the archive then being the difference. PhysicsFS also
-// searches further back; what it finds there is not followed here.
 std::optional<DirectoryPlace> Zip64Place(ZipBytes& bytes, std::uint64_t end)
 {
     const std::optional<std::uint64_t> recorded = bytes.Number(end - 12, 8);
-    if (!recorded) {
+    const std::optional<std::uint64_t> record = recorded ? Zip64Record(bytes, end, *recorded) : std::nullopt;
+    if (!record) {
         return std::nullopt;
     }
-    std::uint64_t record = *recorded;
-    if (!bytes.Holds(record, kEnd64Record)) {
-        if (end < kEnd64Before || end - kEnd64Before < *recorded || !bytes.Holds(end - kEnd64Before, kEnd64Record)) {
-            return std::nullopt;
-        }
-        record = end - kEnd64Before;
-    }
-    const std::optional<std::uint64_t> entries = bytes.Number(record + 32, 8);
-    const std::optional<std::uint64_t> offset = bytes.Number(record + 48, 8);
-    const std::uint64_t in_front = record - *recorded;
+    const std::optional<std::uint64_t> entries = bytes.Number(*record + 32, 8);
+    const std::optional<std::uint64_t> offset = bytes.Number(*record + 48, 8);
+    const std::uint64_t in_front = *record - *recorded;
     if (!entries || !offset || *offset > std::numeric_limits<std::uint64_t>::max() - in_front) {
         return std::nullopt;
     }

@@ -27,9 +27,10 @@ public:
     // Reads the file's end records and the directory they point to.
     explicit Allegro5ZipDirectory(const std::string& file);
 
-    // PhysicsFS 3.0.2 ends the process on mounting a file whose zip64 end
-    // locator points past the record found before it (a failed assertion):
-    // such a file must not be mounted.
+    // PhysicsFS 3.0.2 can end the process (a failed assertion) on mounting
+    // a file whose zip64 end locator starts the file, or whose zip64 end
+    // record it has to search for, being neither at the locator's offset
+    // nor right before the locator: such a file must not be mounted.
     bool EndsPhysFS() const { return ends_physfs; }
 
     // Whether PhysicsFS may be asked about the entry of that name (as Allegro
