@@ -6,7 +6,6 @@
 #include "Vorpa/Threads.hpp"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,17 +119,6 @@ void RunOnThread(VorpaThread& thread, const std::function<void(VorpaThread* self
     }
     thread.Start();
     thread.FinishThread();
-}
-
-KeepFailureHandlers::KeepFailureHandlers()
-    : abort_handler(std::signal(SIGABRT, SIG_DFL)), terminate_handler(std::get_terminate())
-{
-}
-
-KeepFailureHandlers::~KeepFailureHandlers()
-{
-    std::signal(SIGABRT, abort_handler);
-    std::set_terminate(terminate_handler);
 }
 
 std::vector<std::string> NormalizedLogLines(const std::string& text)
