@@ -14,8 +14,9 @@
 # make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
 #            readers (build/fuzz) and runs each for FUZZ_SECONDS (30), an
 #            input that runs past FUZZ_TIMEOUT (10) counting as found; not
-#            part of `make test` (FUZZ_TARGETS names the targets to run). Each keeps what it found in
-#            build/fuzz/corpus/<target>, so later runs go on from there.
+#            part of `make test`; FUZZ_TARGETS names the targets to run.
+#            Each keeps what it found in build/fuzz/corpus/<target>, so later
+#            runs go on from there.
 
 JOBS  ?= $(shell nproc)
 BUILD ?= build
