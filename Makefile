@@ -14,8 +14,9 @@
 # make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
 #            readers (build/fuzz) and runs each for FUZZ_SECONDS (30), an
 #            input that runs past FUZZ_TIMEOUT (10) counting as found; not
-#            part of `make test`. Each keeps what it found in
-#            build/fuzz/corpus/<target>, so later runs go on from there.
+#            part of `make test`; FUZZ_TARGETS names the targets to run.
+#            Each keeps what it found in build/fuzz/corpus/<target>, so later
+#            runs go on from there.
 
 JOBS  ?= $(shell nproc)
 BUILD ?= build
@@ -93,7 +94,8 @@ fuzz: fuzz-deps $(FUZZ_DIR)/CMakeCache.txt
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/findings/$$t || exit 1; \
-	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
+	  TMPDIR=$(FUZZ_TMPDIR) LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
+	    $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done

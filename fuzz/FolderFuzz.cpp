@@ -2,8 +2,10 @@
 // reading writes nothing, every entry lies below the entry it was found in,
 // and the reading comes back (make fuzz gives each input seconds).
 
+#include "FailureHandlers.hpp"
 #include "FuzzSupport.hpp"
 
+#include "Vorpa/Exception.hpp"
 #include "Vorpa/FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
@@ -22,11 +24,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // The resource library of the running system says which files are archives.
+// libFuzzer's crash handlers outlive the system's start-up, so that a failed
+// check or an escaped exception ends in its report.
 Allegro5FileSystem& Files()
 {
     static Allegro5FileSystem* const files = [] {
         Allegro5System* const sys = GetAllegro5System();
-        Check(sys != nullptr && sys->InitializeSystem());
+        bool started = false;
+        {
+            const vorpatest::KeepFailureHandlers kept;
+            started = sys != nullptr && sys->InitializeSystem();
+        }
+        Check(started);
         return GetAllegro5FileSystem();
     }();
     Check(files != nullptr);
@@ -89,9 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
     const std::map<std::string, std::string> before = Contents(Scratch());
-    const std::shared_ptr<Folder> tree = files.ReadFolder(FilePath(folder.string()), true);
-    Check(tree != nullptr && tree->Archives().size() == 2);
-    CheckBelow(*tree);
+    try {
+        const std::shared_ptr<Folder> tree = files.ReadFolder(FilePath(folder.string()), true);
+        Check(tree != nullptr && tree->Archives().size() == 2);
+        CheckBelow(*tree);
+    } catch (const VorpaException&) {
+        // An entry the library refuses to read: the reading stops there.
+    }
     Check(Contents(Scratch()) == before);
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,17 +142,6 @@ void RunOnThread(VorpaThread& thread, const std::function<void(VorpaThread* self
     }
     thread.Start();
     thread.FinishThread();
-}
-
-KeepFailureHandlers::KeepFailureHandlers()
-    : abort_handler(std::signal(SIGABRT, SIG_DFL)), terminate_handler(std::get_terminate())
-{
-}
-
-KeepFailureHandlers::~KeepFailureHandlers()
-{
-    std::signal(SIGABRT, abort_handler);
-    std::set_terminate(terminate_handler);
 }
 
 std::vector<std::string> NormalizedLogLines(const std::string& text)

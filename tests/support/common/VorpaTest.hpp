@@ -3,13 +3,13 @@
 
 // Helpers shared by every test program, the chess tests included.
 
+#include "FailureHandlers.hpp"
 #include "ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
@@ -123,21 +123,6 @@ std::string ReadWholeFile(const std::string& path);
 // Runs the body on the thread (through its Create and Start) and waits until
 // it has returned.
 void RunOnThread(VorpaThread& thread, const std::function<void(VorpaThread* self)>& body);
-
-// A system's start-up points the abort signal and terminate at the
-// fatal-failure routine for good; this puts back the handlers it found when
-// it goes, so that a later failure in the test program still reports itself.
-class KeepFailureHandlers {
-public:
-    KeepFailureHandlers();
-    ~KeepFailureHandlers();
-    KeepFailureHandlers(const KeepFailureHandlers&) = delete;
-    KeepFailureHandlers& operator=(const KeepFailureHandlers&) = delete;
-
-private:
-    void (*abort_handler)(int);
-    std::terminate_handler terminate_handler;
-};
 
 // The log's lines without the blank line after each creation line, and with
 // the creation lines cut before the address and id, which vary: the log of

@@ -7,6 +7,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
+#include "ZipWriting.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
@@ -37,84 +38,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ------------------------------------------------------------ zip files
-
-std::uint32_t Crc32(const std::string& data)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-void Put(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFFu);
-    }
-}
-
-struct ZipEntry {
-    std::string name;
-    std::string data;
-    // A Unix file type and permissions (such as a symbolic link's, whose
-    // data is its target); none for a plain entry.
-    std::uint32_t unix_mode = 0;
-};
-
-constexpr std::uint32_t kSymbolicLink = 0120777;
-
-// A zip with every entry stored as it is, under exactly the name given.
-std::string ZipOf(const std::vector<ZipEntry>& entries)
-{
-    std::string zip;
-    std::string directory;
-    for (const ZipEntry& entry : entries) {
-        const auto offset = static_cast<std::uint32_t>(zip.size());
-        const auto size = static_cast<std::uint32_t>(entry.data.size());
-        const auto name_size = static_cast<std::uint32_t>(entry.name.size());
-        // Version 2.0, no flags, stored, 1980-01-01 00:00.
-        std::string common;
-        Put(common, 20, 2);
-        Put(common, 0, 2);
-        Put(common, 0, 2);
-        Put(common, 0, 2);
-        Put(common, 0x21, 2);
-        Put(common, Crc32(entry.data), 4);
-        Put(common, size, 4);
-        Put(common, size, 4);
-        Put(common, name_size, 2);
-        Put(common, 0, 2);
-        Put(zip, 0x04034B50u, 4);
-        zip += common + entry.name + entry.data;
-        Put(directory, 0x02014B50u, 4);
-        // Made by Unix when the entry has a Unix mode, which the upper half
-        // of the external attributes then holds.
-        Put(directory, entry.unix_mode != 0 ? 0x0314 : 20, 2);
-        directory += common;
-        Put(directory, 0, 2);  // comment
-        Put(directory, 0, 2);  // disk
-        Put(directory, 0, 2);  // internal attributes
-        Put(directory, entry.unix_mode << 16, 4);
-        Put(directory, offset, 4);
-        directory += entry.name;
-    }
-    const auto directory_offset = static_cast<std::uint32_t>(zip.size());
-    zip += directory;
-    Put(zip, 0x06054B50u, 4);
-    Put(zip, 0, 2);
-    Put(zip, 0, 2);
-    Put(zip, static_cast<std::uint32_t>(entries.size()), 2);
-    Put(zip, static_cast<std::uint32_t>(entries.size()), 2);
-    Put(zip, static_cast<std::uint32_t>(directory.size()), 4);
-    Put(zip, directory_offset, 4);
-    Put(zip, 0, 2);
-    return zip;
-}
+using a5test::kSymbolicLink;
+using a5test::Patched;
+using a5test::Put;
+using a5test::ZipEntry;
+using a5test::ZipOf;
 
 // ------------------------------------------------------------ trees
 
@@ -595,6 +523,9 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
         {{{"ok.txt", "ok"}, {"link", "../..?etc/passwd", kSymbolicLink}}, {"/ok.txt"}, "/link", ""},
         {{{"d/", ""}, {"d/in.txt", "in"}, {"d/up", "..", kSymbolicLink}, {"ok.txt", "ok"}},
          {"/ok.txt", "/d", "/d/in.txt"}, "/d/up", "/d"},
+        // PhysicsFS lists the link by its name up to the NUL, and never
+        // returns from following it.
+        {{{"ok.txt", "ok"}, {std::string("l\0", 2), "/.x", kSymbolicLink}}, {"/ok.txt"}, "/l", ""},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -627,6 +558,32 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
             return found;
         });
         EXPECT_EQ(exist, (std::vector<bool>{true, false, true})) << c.skipped;
+    }
+}
+
+// PhysicsFS refuses the first, whose comment ends in the first bytes of an
+// end record, without an error code of its own; it ends the process (a
+// failed assertion) on mounting the second, whose zip64 locator points one
+// byte past the record right before it.
+TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
+{
+    const std::string plain = ZipOf({{"a.txt", "a"}});
+    const std::string cut_end = a5test::EndRecord(0, 0, 0, 0).substr(0, 21);
+    const std::string zip64 = ZipOf({{"a.txt", "a"}}, {"", true});
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"cut.zip", Patched(plain, plain.size() - 2, cut_end.size(), 2) + cut_end},
+        {"locator.zip", Patched(zip64, zip64.size() - 34, zip64.size() - 97, 8)},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        vorpatest::LogCapture log;
+        EXPECT_FALSE(files->MountArchive(FilePath(Path(c.name))));
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + Path(c.name) +
+                                  "' : the archive is unreadable\n");
+        EXPECT_EQ(Interfaces(), standard);
     }
 }
 

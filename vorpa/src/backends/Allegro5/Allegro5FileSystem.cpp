@@ -6,14 +6,13 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <system_error>
 #include <sys/types.h>
@@ -29,10 +28,15 @@ namespace {
 std::mutex physfs_guard;
 int physfs_users = 0;
 
-const char* PhysFSError()
+constexpr const char* kUnreadable = "the archive is unreadable";
+
+// PhysicsFS refuses some things without an error code, which it would call
+// "no error".
+const char* PhysFSError(const char* without_code = "unknown error")
 {
-    const char* const text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-    return text != nullptr ? text : "unknown error";
+    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    const char* const text = code != PHYSFS_ERR_OK ? PHYSFS_getErrorByCode(code) : nullptr;
+    return text != nullptr ? text : without_code;
 }
 
 void StartPhysFS()
@@ -109,61 +113,6 @@ public:
 private:
     const int permitted;
 };
-
-// An archive's name for an entry, as its central directory or a listing
-// gives it: its components without empty ones.
-std::string EntryKey(const std::string& name)
-{
-    std::string key;
-    for (const std::string& component : ExplodePath(name)) {
-        if (!component.empty()) {
-            key += (key.empty() ? "" : "/") + component;
-        }
-    }
-    return key;
-}
-
-std::uint32_t LittleEndian(const unsigned char* bytes, int count)
-{
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
-// PhysicsFS follows a zip's link whenever it is asked anything about it, and
-// some targets send it round for ever, so links are found in the bytes: every
-// record in the file that reads as a central directory entry with a link's
-// mode counts, whichever of them PhysicsFS takes for the directory. Any
-// archive may be a zip: PhysicsFS tries its zip reader on a ".7z" too.
-std::set<std::string> ZipLinks(const std::string& archive)
-{
-    constexpr std::uint32_t kDirectoryEntry = 0x02014B50u;
-    constexpr std::uint32_t kFileType = 0170000;
-    constexpr std::uint32_t kLink = 0120000;
-    std::set<std::string> links;
-    std::ifstream in(archive, std::ios::binary);
-    std::uint32_t window = 0;
-    for (int byte = in.get(); byte != std::char_traits<char>::eof(); byte = in.get()) {
-        window = (window >> 8) | (static_cast<std::uint32_t>(byte) << 24);
-        if (window != kDirectoryEntry) {
-            continue;
-        }
-        const std::streampos next = in.tellg();
-        unsigned char entry[42];
-        if (in.read(reinterpret_cast<char*>(entry), sizeof entry) &&
-            ((LittleEndian(entry + 34, 4) >> 16) & kFileType) == kLink) {
-            std::string name(LittleEndian(entry + 24, 2), '\0');
-            if (in.read(&name[0], static_cast<std::streamsize>(name.size()))) {
-                links.insert(EntryKey(name));
-            }
-        }
-        in.clear();
-        in.seekg(next);
-    }
-    return links;
-}
 
 bool HoldsDots(const std::string& name)
 {
@@ -276,8 +225,7 @@ std::optional<std::string> Allegro5FileSystem::EntryName(const FilePath& path) c
     if (text == archive) {
         return std::string("/");
     }
-    if (text.compare(0, archive.size() + 1, archive + "/") == 0 &&
-        archive_links.count(EntryKey(text.substr(archive.size()))) == 0) {
+    if (text.compare(0, archive.size() + 1, archive + "/") == 0 && archive_names.MayAsk(text.substr(archive.size()))) {
         return text.substr(archive.size());
     }
     return std::nullopt;
@@ -406,8 +354,8 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
 // can name anything.
 void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives)
 {
-    const bool link = archive_mounted && archive_links.count(EntryKey(al_get_fs_entry_name(entry))) != 0;
-    const std::optional<FilePath> path = !link && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
+    const bool askable = !archive_mounted || archive_names.MayAsk(al_get_fs_entry_name(entry));
+    const std::optional<FilePath> path = askable && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
     if (!path || !DirectlyIn(*path, folder.Path())) {
         SkippedEntry(entry, folder.Path());
         return;
@@ -466,14 +414,18 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     if (!KeepOnlyArchiveReaders(archives)) {
         return false;
     }
-    if (PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
-        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << PhysFSError()
-                    << std::endl;
+    Allegro5ZipDirectory names(path.Path());
+    // Clears what an earlier call left: a refusal without a code of its own,
+    // and the one made here, say that the archive is unreadable.
+    PHYSFS_getLastErrorCode();
+    if (names.EndsPhysFS() || PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
+                    << "' : " << PhysFSError(kUnreadable) << std::endl;
         return false;
     }
     mount_file_path = path;
     archive_mounted = true;
-    archive_links = ZipLinks(path.Path());
+    archive_names = std::move(names);
     al_set_physfs_file_interface();
     return true;
 }
@@ -492,7 +444,7 @@ void Allegro5FileSystem::UnmountArchive()
     al_set_standard_file_interface();
     al_set_standard_fs_interface();
     archive_mounted = false;
-    archive_links.clear();
+    archive_names = Allegro5ZipDirectory();
 }
 
 // ------------------------------------------------------ current directory

@@ -12,8 +12,9 @@
 // ("/games/data.zip/maps/a.txt"). An archive is outside input: an entry
 // whose name would place it anywhere but directly in the folder being read
 // ("..", a name with a separator) is skipped with a warning, on the disk as
-// in an archive, and so are an archive's links and the entries PhysicsFS
-// lists but cannot open.
+// in an archive, and so are an archive's links, the entries PhysicsFS
+// lists but cannot open, and every entry of a zip whose directory cannot be
+// told for sure (Allegro5ZipDirectory.hpp).
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
@@ -25,13 +26,13 @@
 // runs while any of them lives.
 
 #include "Vorpa/FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include <allegro5/allegro.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 class ResourceLibrary;
@@ -61,7 +62,8 @@ public:
     void UnmountArchive() override;
     // Switches the calling thread's file access into the archive; false, with
     // the reason in the log, when the resource library does not name the
-    // file an archive or PhysicsFS cannot mount it.
+    // file an archive or PhysicsFS cannot mount it (or would end the process
+    // on trying).
     bool MountArchive(const FilePath& path) override;
 
     // Allegro's result; while an archive is mounted, the directory is the
@@ -101,9 +103,9 @@ private:
     bool LeadsBack(const Folder& folder) const;
 
     const ResourceLibrary* const library;
-    // The mounted archive's links, by their names inside it: nothing is
-    // asked about them.
-    std::set<std::string> archive_links;
+    // The names inside the mounted archive that Allegro may ask PhysicsFS
+    // about: no link.
+    Allegro5ZipDirectory archive_names;
 };
 
 // The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a
