@@ -189,10 +189,8 @@ protected:
             run->WriteTileSheet(*sheet);
         }
         tile_sheet = run->HasTileSheet();
-        // Mesa's drivers keep allocations to the end of the program.
-        program = std::make_unique<e2e::ChildProgram>(
-            kProgram, run->Run(),
-            std::map<std::string, std::string>{{"ASAN_OPTIONS", "detect_leaks=0"}, {"HOME", run->Home()}});
+        program = std::make_unique<e2e::ChildProgram>(kProgram, run->Run(),
+                                                      std::map<std::string, std::string>{{"HOME", run->Home()}});
         ASSERT_TRUE(program->Started()) << kProgram;
         unsigned long window = 0;
         const auto shown = [&] {

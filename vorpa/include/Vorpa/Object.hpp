@@ -17,6 +17,22 @@ constexpr VORPA_ID VORPA_ID_INVALID = 0xFFFFFFFFu;
 class VorpaObject;
 class VorpaLogGuard;
 
+// An object's address as the registry keeps it, for the rest of the process:
+// in a form that is no pointer to the object. A leak checker finds what a
+// process still reaches by the pointers in its memory; the registry's own
+// records must not reach every object that nobody freed.
+class VorpaObjectAddress {
+public:
+    VorpaObjectAddress() = default;
+    explicit VorpaObjectAddress(const VorpaObject* object) : hidden(~reinterpret_cast<std::uintptr_t>(object)) {}
+
+    VorpaObject* Get() const { return reinterpret_cast<VorpaObject*>(~hidden); }
+    bool operator<(const VorpaObjectAddress& rhs) const { return hidden < rhs.hidden; }
+
+private:
+    std::uintptr_t hidden = ~std::uintptr_t{0};
+};
+
 // The registry's record of one object.
 class VorpaObjectInfo {
 public:
@@ -32,7 +48,7 @@ public:
     void SetShortName(std::string objname);
     void SetDestroyedFlag();
 
-    VorpaObject* GetObject() const { return object; }
+    VorpaObject* GetObject() const { return object.Get(); }
     bool IsDestroyed() const { return destroyed; }
     const char* ShortName() const { return shortname.c_str(); }
     const char* ClassName() const { return classname.c_str(); }
@@ -42,7 +58,7 @@ private:
     // Reads the id through the object, so it runs only while the object exists.
     void ResetFullName();
 
-    VorpaObject* object = nullptr;
+    VorpaObjectAddress object;
     bool destroyed = false;
     std::string classname;
     std::string shortname;

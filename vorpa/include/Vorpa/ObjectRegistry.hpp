@@ -21,7 +21,7 @@ class CXX11Mutex;
 class VorpaMutexLock;
 
 typedef std::vector<VorpaObjectInfo> EOBINFO;
-typedef std::map<const VorpaObject*, VORPA_ID> ADDRESSMAP;
+typedef std::map<VorpaObjectAddress, VORPA_ID> ADDRESSMAP;
 typedef std::multimap<std::string, VORPA_ID> NAMEMAP;
 
 class VorpaObjectRegistry {

@@ -17,14 +17,14 @@ VorpaObjectInfo::~VorpaObjectInfo() = default;
 void VorpaObjectInfo::SetObject(VorpaObject* pobject)
 {
     VORPA_ASSERT(pobject);
-    object = pobject;
+    object = VorpaObjectAddress(pobject);
     ResetFullName();
 }
 
 void VorpaObjectInfo::SetInfo(VorpaObject* pobject, std::string objname)
 {
     VORPA_ASSERT(pobject);
-    object = pobject;
+    object = VorpaObjectAddress(pobject);
     shortname = std::move(objname);
     ResetFullName();
 }
@@ -49,12 +49,13 @@ void VorpaObjectInfo::SetDestroyedFlag()
 
 void VorpaObjectInfo::ResetFullName()
 {
-    if (object == nullptr) {
+    const VorpaObject* const pobject = object.Get();
+    if (pobject == nullptr) {
         return;
     }
     fullname = StringPrintF("%s %s : (%s %4d at 0x%p)", classname.c_str(), shortname.c_str(),
-                            destroyed ? "XXX" : "EID", static_cast<int>(object->GetVorpaId()),
-                            static_cast<const void*>(object));
+                            destroyed ? "XXX" : "EID", static_cast<int>(pobject->GetVorpaId()),
+                            static_cast<const void*>(pobject));
 }
 
 VorpaObject::VorpaObject(std::string objclass, std::string objname, bool log)

@@ -116,7 +116,7 @@ void VorpaObjectRegistry::Register(VorpaObject* object, const std::string& objcl
         VORPA_ASSERT(pinfo.size() == eid - start_id);
         pinfo.emplace_back(object, objclass, objname);
         object->our_info = pinfo.back();
-        paddressmap[object] = eid;
+        paddressmap[VorpaObjectAddress(object)] = eid;
         pnamemap.emplace(objname, eid);
     }
     if (!creation_line.empty()) {
@@ -167,7 +167,7 @@ void VorpaObjectRegistry::Unregister(VORPA_ID eid)
         return;
     }
     const bool log_destruction = eoi.GetObject()->log_registration;
-    auto mit = paddressmap.find(eoi.GetObject());
+    auto mit = paddressmap.find(VorpaObjectAddress(eoi.GetObject()));
     VORPA_ASSERT(mit != paddressmap.end());
     if (mit != paddressmap.end()) {
         paddressmap.erase(mit);
@@ -238,7 +238,7 @@ VorpaObject* VorpaObjectRegistry::Object(VORPA_ID eid)
 bool VorpaObjectRegistry::LookupByAddress(const VorpaObject* object, VorpaObjectInfo& out)
 {
     VorpaMutexLock hold = HoldRegistry(VORPA__FUNC);
-    auto it = paddressmap.find(object);
+    auto it = paddressmap.find(VorpaObjectAddress(object));
     const bool found = it != paddressmap.end();
     if (found) {
         out = pinfo[it->second - start_id];

@@ -19,16 +19,32 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+// One full start-up and shutdown of the backend's system for the whole
+// program, whose log the tests read: Allegro's joystick driver, installed a
+// second time in a process, loses the thread it made the first time.
 class Allegro5FullStartUpTest : public ::testing::Test {
 protected:
-    Allegro5FullStartUpTest()
+    static void SetUpTestSuite()
     {
         vorpatest::UseNullAudioDevice();
+        vorpatest::KeepFailureHandlers keep;
+        Allegro5System* sys = GetAllegro5System();
+        LogCapture log;
+        started = sys->Initialize(VORPA_FULL_SETUP);
+        start_up_log = log.Text();
+        sys->Shutdown();
+        whole_log = log.Text();
     }
 
-    vorpatest::KeepFailureHandlers keep;
-    LogCapture log;
+    static int started;
+    static std::string start_up_log;
+    // The start-up and the shutdown.
+    static std::string whole_log;
 };
+
+int Allegro5FullStartUpTest::started = 0;
+std::string Allegro5FullStartUpTest::start_up_log;
+std::string Allegro5FullStartUpTest::whole_log;
 
 // The log with addresses and ids blanked, without the lines the backend's
 // threads write as they start (they may come between any two lines here).
@@ -61,9 +77,7 @@ Strings QueueCreated()
 
 TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
 {
-    Allegro5System* sys = GetAllegro5System();
-    log.Clear();
-    EXPECT_EQ(sys->Initialize(VORPA_FULL_SETUP), VORPA_FULL_SETUP & ~VORPA_TOUCH);
+    EXPECT_EQ(started, VORPA_FULL_SETUP & ~VORPA_TOUCH);
     const Strings input_handler_made = {
         "VORPA_CREATE   : Creating Allegro5InputHandler object 'Allegro5System::input_handler' at @ with eid #",
         "VORPA_CREATE   : Creating Allegro5Thread object 'A5 Input Thread' at @ with eid #",
@@ -73,7 +87,7 @@ TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
         "VORPA_CREATE   : Creating Allegro5EventHandler object 'A5 TouchEventHandler' at @ with eid #",
     };
     constexpr int kDevicesAfterTheQueue = VORPA_MOUSE | VORPA_JOYSTICK | VORPA_TOUCH;
-    EXPECT_EQ(MainThreadLines(log.Text()),
+    EXPECT_EQ(MainThreadLines(start_up_log),
               Joined({
                   vorpatest::StartUpStepLines(VORPA_FULL_SETUP & ~kDevicesAfterTheQueue),
                   input_handler_made,
@@ -101,25 +115,19 @@ TEST_F(Allegro5FullStartUpTest, EveryPartButTouchComesUp)
                       vorpatest::kFinalizedLine,
                   },
               }));
-    sys->Shutdown();
 }
 
 // The core's lines of start-up and shutdown are those of the test system
 // that fails where this machine fails.
 TEST_F(Allegro5FullStartUpTest, LogsAsTheTestSystemDoes)
 {
+    vorpatest::KeepFailureHandlers keep;
     vorpatest::TestSystem test_system;
     test_system.FailHook("PrivateInstallTouch");
-    log.Clear();
+    LogCapture log;
     test_system.Initialize(VORPA_FULL_SETUP);
     test_system.Shutdown();
-    const Strings expected = a5test::CoreLogLines(log.Text());
-
-    Allegro5System* sys = GetAllegro5System();
-    log.Clear();
-    sys->Initialize(VORPA_FULL_SETUP);
-    sys->Shutdown();
-    EXPECT_EQ(a5test::CoreLogLines(log.Text()), expected);
+    EXPECT_EQ(a5test::CoreLogLines(whole_log), a5test::CoreLogLines(log.Text()));
 }
 
 } // namespace

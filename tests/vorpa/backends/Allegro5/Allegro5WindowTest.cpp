@@ -335,6 +335,28 @@ TEST_F(Allegro5WindowTest, DisplayEventsOfEveryKnownKindPassWithTheirWindow)
     }
 }
 
+// Another X client destroys the window under the program, which then meets
+// requests that the server refuses, on whichever thread makes them: each
+// refusal is one line on standard error, the program goes on, and the window
+// still closes.
+TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientStillCloses)
+{
+    Allegro5GraphicsContext* window = NewWindow("destroyed elsewhere");
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    testing::internal::CaptureStderr();
+    window->Clear(VorpaColor(0, 0, 255, 255));
+    window->FlipDisplay();
+    manager->DestroyWindow(Id(window));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager->WindowCount(), 0);
+    EXPECT_NE(errors.find("The X server refused a request ("), std::string::npos) << errors;
+}
+
 // Allegro 5.2 also reports displays connected and disconnected; the kinds
 // just outside those of a display come from no display.
 TEST_F(Allegro5WindowTest, DisplayEventsOfUnknownKindsAreLoggedAndDropped)

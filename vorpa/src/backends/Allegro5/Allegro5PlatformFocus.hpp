@@ -3,7 +3,7 @@
 
 // What Allegro 5 cannot do or check itself, asked of the window system:
 // giving a window the keyboard focus, whether there is a window system to
-// talk to at all, and what happens when it goes away.
+// talk to at all, and what happens when it goes away or refuses a request.
 
 #include <allegro5/allegro.h>
 
@@ -16,6 +16,8 @@ bool WindowSystemReachable();
 // From now on a lost connection to the window system (its server ended, a
 // forwarded display dropped) ends the process, whichever thread finds it:
 // the log flushed, one line on standard error that says so, a failure status.
-void EndProcessWhenWindowSystemIsLost();
+// A request the server refuses is written as one line on standard error, and
+// the program goes on.
+void HandleWindowSystemErrors();
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,28 @@ void WriteLostLine(const char* display_name)
     EpicFail();
 }
 
+// A request the server refused: a window that another client destroyed, a
+// drawable that went while a drawing to it was on its way. Xlib's own handler
+// calls exit() inside the X call that met the refusal, on whatever thread
+// made it, with that connection's lock and often Allegro's held: the
+// exit-time handlers then wait for those locks, and the process hangs where it
+// should have ended. A refused request changes nothing on the server, so the
+// program goes on, and one line says what was refused. As above, no lock of
+// the library is taken here.
+int ReportRefusedRequest(Display* display, XErrorEvent* error)
+{
+    char reason[128] = "";
+    XGetErrorText(display, error->error_code, reason, sizeof reason);
+    char line[256];
+    const int length = std::snprintf(line, sizeof line,
+                                     "The X server refused a request (%s; request %d.%d); the program goes on.\n",
+                                     reason, error->request_code, error->minor_code);
+    if (length > 0) {
+        static_cast<void>(write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    }
+    return 0;
+}
+
 // The connection is a socket: a write to a server that has gone must come
 // back to Xlib as an error, which reaches the handler above, and not end the
 // process unannounced by the broken-pipe signal. A program that chose its own
@@ -91,8 +114,9 @@ bool WindowSystemReachable()
     return XConnection(XOpenDisplay(nullptr)) != nullptr;
 }
 
-void EndProcessWhenWindowSystemIsLost()
+void HandleWindowSystemErrors()
 {
     XSetIOErrorHandler(EndOnLostConnection);
+    XSetErrorHandler(ReportRefusedRequest);
     IgnoreBrokenPipes();
 }

@@ -124,9 +124,10 @@ bool Allegro5System::PrivateInitializeSystem()
 {
     // Before Allegro opens its connections to the window system and starts
     // the thread that reads them, since any thread may be the first to find
-    // a connection gone. Here, and not in a program, so that every program
-    // on the library ends the same way when its display goes.
-    EndProcessWhenWindowSystemIsLost();
+    // a connection gone or a request refused. Here, and not in a program, so
+    // that every program on the library ends the same way when its display
+    // goes.
+    HandleWindowSystemErrors();
     // With Allegro's exit-time uninstall; ours runs before it (see header).
     if (!Logged(al_install_system(ALLEGRO_VERSION_INT, std::atexit), VorpaCritical, "Allegro failed to initialize.")) {
         return false;
