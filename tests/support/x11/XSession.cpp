@@ -13,16 +13,69 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 namespace x11test {
 
 namespace {
 
-// A window that goes away between two requests is no failure of the test:
-// Xlib's default handler would end the whole test program for it.
-int IgnoreError(Display*, XErrorEvent*)
+// A window that goes away between two requests of a session is no failure of
+// the test. A request of the program under test that the server refuses still
+// reaches the handler that was in place before the first session (the
+// program's own), as it would without the tests' sessions.
+struct SessionErrors {
+    std::mutex guard;
+    std::vector<Display*> sessions;
+    XErrorHandler previous = nullptr;
+};
+
+SessionErrors& Errors()
 {
-    return 0;
+    // Never destroyed: X may report an error while the program exits.
+    alignas(SessionErrors) static unsigned char storage[sizeof(SessionErrors)];
+    static SessionErrors* const errors = new (storage) SessionErrors;
+    return *errors;
+}
+
+int IgnoreSessionErrors(Display* display, XErrorEvent* error)
+{
+    XErrorHandler previous = nullptr;
+    {
+        SessionErrors& errors = Errors();
+        const std::lock_guard<std::mutex> hold(errors.guard);
+        if (std::find(errors.sessions.begin(), errors.sessions.end(), display) != errors.sessions.end()) {
+            return 0;
+        }
+        previous = errors.previous;
+    }
+    return previous ? previous(display, error) : 0;
+}
+
+void JoinSessions(Display* display)
+{
+    SessionErrors& errors = Errors();
+    const std::lock_guard<std::mutex> hold(errors.guard);
+    if (errors.sessions.empty()) {
+        errors.previous = XSetErrorHandler(IgnoreSessionErrors);
+    }
+    errors.sessions.push_back(display);
+}
+
+// The last session gone, the handler before it comes back, unless the program
+// has put one of its own in place meanwhile.
+void LeaveSessions(Display* display)
+{
+    SessionErrors& errors = Errors();
+    const std::lock_guard<std::mutex> hold(errors.guard);
+    errors.sessions.erase(std::find(errors.sessions.begin(), errors.sessions.end(), display));
+    if (errors.sessions.empty()) {
+        const XErrorHandler current = XSetErrorHandler(errors.previous);
+        if (current != IgnoreSessionErrors) {
+            XSetErrorHandler(current);
+        }
+    }
 }
 
 struct XFreeDeleter {
@@ -129,7 +182,9 @@ XSession::XSession(const std::string& display_name) : XSession(display_name.c_st
 
 XSession::XSession(const char* display_name) : x(XOpenDisplay(display_name))
 {
-    XSetErrorHandler(IgnoreError);
+    if (x != nullptr) {
+        JoinSessions(x);
+    }
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     ready = x != nullptr && XTestQueryExtension(x, &event_base, &error_base, &major, &minor);
 }
@@ -138,6 +193,7 @@ XSession::~XSession()
 {
     if (x != nullptr) {
         XCloseDisplay(x);
+        LeaveSessions(x);
     }
 }
 
