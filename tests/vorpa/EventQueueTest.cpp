@@ -328,6 +328,22 @@ void Meet(std::atomic<int>& arrived, int count)
     }
 }
 
+// Runs both on two threads of their own, started together.
+void AtOnce(const std::function<void()>& one, const std::function<void()>& other)
+{
+    std::atomic<int> ready{0};
+    std::thread first([&] {
+        Meet(ready, 2);
+        one();
+    });
+    std::thread second([&] {
+        Meet(ready, 2);
+        other();
+    });
+    first.join();
+    second.join();
+}
+
 // Two queues, each fed by its own source on its own thread; a listener of
 // each, inside its notification, makes the other queue leave its source. Each
 // leaving waits for the other thread's delivery, which waits in turn.
@@ -352,10 +368,8 @@ void QueuesLeaveEachOthersSources()
     });
     first_listener.ListenTo(&first);
     second_listener.ListenTo(&second);
-    std::thread one([&] { first_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
-    std::thread other([&] { second_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
-    one.join();
-    other.join();
+    AtOnce([&] { first_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); },
+           [&] { second_source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
     EXPECT_FALSE(first_source.HasListeners());
     EXPECT_FALSE(second_source.HasListeners());
     EXPECT_EQ(first.TakeNextEvent(MAIN_THREAD).type, VORPA_EVENT_KEY_DOWN);
@@ -449,17 +463,7 @@ void DelayedQueuesLeaveEachOther()
     ASSERT_TRUE(second.Create());
     first.ListenTo(&second);
     second.ListenTo(&first);
-    std::atomic<int> ready{0};
-    std::thread one([&] {
-        Meet(ready, 2);
-        first.StopListeningTo(&second);
-    });
-    std::thread other([&] {
-        Meet(ready, 2);
-        second.StopListeningTo(&first);
-    });
-    one.join();
-    other.join();
+    AtOnce([&] { first.StopListeningTo(&second); }, [&] { second.StopListeningTo(&first); });
     EXPECT_FALSE(first.HasSources());
     EXPECT_FALSE(second.HasSources());
     EXPECT_FALSE(first.HasListeners());
@@ -475,17 +479,7 @@ void ASourceAndItsListenersDestroyedAtOnce()
         l = std::make_unique<Tally>();
         l->ListenTo(source.get());
     }
-    std::atomic<int> ready{0};
-    std::thread one([&] {
-        Meet(ready, 2);
-        source.reset();
-    });
-    std::thread other([&] {
-        Meet(ready, 2);
-        listeners.clear();
-    });
-    one.join();
-    other.join();
+    AtOnce([&] { source.reset(); }, [&] { listeners.clear(); });
 }
 
 // Two queues that listen to each other destroyed at once, on two threads.
@@ -497,17 +491,7 @@ void QueuesThatListenToEachOtherDestroyedAtOnce()
     ASSERT_TRUE(second->Create());
     first->ListenTo(second.get());
     second->ListenTo(first.get());
-    std::atomic<int> ready{0};
-    std::thread one([&] {
-        Meet(ready, 2);
-        first.reset();
-    });
-    std::thread other([&] {
-        Meet(ready, 2);
-        second.reset();
-    });
-    one.join();
-    other.join();
+    AtOnce([&] { first.reset(); }, [&] { second.reset(); });
 }
 
 struct Topology {
