@@ -1,7 +1,8 @@
 #include "PngFiles.hpp"
 
+#include "Crc32.hpp"
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -13,26 +14,6 @@ constexpr std::size_t kChunkHeader = 8;  // length and type
 // Image data that still holds the compressed stream's header and the start
 // of its first block, but not one whole row.
 constexpr std::size_t kImageDataKept = 16;
-
-std::uint32_t Crc32(const std::string& bytes)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (const char byte : bytes) {
-        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFFU] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFU;
-}
 
 std::uint32_t Adler32(const std::string& bytes)
 {

@@ -69,7 +69,8 @@ protected:
     friend class VorpaEventListener;
     friend class VorpaEventWiring;
 
-    // Every listener leaves, as by its StopListeningTo.
+    // Every listener leaves, as by its StopListeningTo, and an emission under
+    // way calls no one more.
     void StopBroadcasting();
 
     // The three with the wiring's lock held. Not virtual: another thread may

@@ -36,10 +36,10 @@ public:
 
     // With the lock held: takes l off s, then waits for the calls from s into
     // l that were in progress, except those this thread's return is needed
-    // for. False when l was not listening to s.
-    bool Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock);
-    // With the lock held.
-    void SourceGone(const VorpaEventSource* s);
+    // for.
+    void Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock);
+    // With the lock held: the emissions of s in progress call no one more.
+    void EndEmissions(const VorpaEventSource* s);
 
 private:
     struct CallRecord {
@@ -71,8 +71,9 @@ private:
 };
 
 // One EmitEvent, made and ended with the lock held: the listeners when it
-// began, and whether its source is still there, so that a source destroyed by
-// one of its listeners is not touched again by the emission that called it.
+// began, and whether its source has stopped broadcasting since, so that a
+// source destroyed by one of its listeners is not touched again by the
+// emission that called it.
 class VorpaEventWiring::Emission {
 public:
     Emission(VorpaEventSource& s, VorpaEventWiring& w) : source(s), wiring(w), listeners(s.listeners)
@@ -90,7 +91,7 @@ private:
 
     VorpaEventSource& source;
     VorpaEventWiring& wiring;
-    bool source_gone = false;
+    bool ended = false;
     const std::vector<VorpaEventListener*> listeners;
 };
 
@@ -105,7 +106,7 @@ public:
         : wiring(emission.wiring), lock(held)
     {
         VorpaEventSource& s = emission.source;
-        if (emission.source_gone || s.FindListener(l) == s.listeners.end()) {
+        if (emission.ended || s.FindListener(l) == s.listeners.end()) {
             return;
         }
         id = ++wiring.last_call_id;
@@ -135,7 +136,7 @@ private:
     std::uint64_t id = 0;
 };
 
-bool VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
+void VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
 {
     const auto it = l->FindSource(s);
     const bool listened = it != l->sources.end();
@@ -144,7 +145,7 @@ bool VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::un
     }
     s->UnsubscribeListener(l);
     if (!listened) {
-        return false;
+        return;
     }
     Wait wait{std::this_thread::get_id(), {}};
     for (const CallRecord& c : calls) {
@@ -153,19 +154,18 @@ bool VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::un
         }
     }
     if (wait.calls.empty()) {
-        return true;
+        return;
     }
     waits.push_back(&wait);
     call_ended.wait(lock, [&] { return !InProgress(wait.calls); });
     waits.erase(std::find(waits.begin(), waits.end(), &wait));
-    return true;
 }
 
-void VorpaEventWiring::SourceGone(const VorpaEventSource* s)
+void VorpaEventWiring::EndEmissions(const VorpaEventSource* s)
 {
     for (Emission* e : emissions) {
         if (&e->source == s) {
-            e->source_gone = true;
+            e->ended = true;
         }
     }
 }
@@ -214,9 +214,6 @@ bool VorpaEventWiring::Reaches(std::thread::id from, std::thread::id to) const
 VorpaEventSource::~VorpaEventSource()
 {
     StopBroadcasting();
-    VorpaEventWiring& wiring = VorpaEventWiring::Get();
-    const auto hold = wiring.Lock();
-    wiring.SourceGone(this);
 }
 
 void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
@@ -257,13 +254,15 @@ void VorpaEventSource::SubscribeListener(VorpaEventListener* l)
 void VorpaEventSource::UnsubscribeListener(VorpaEventListener* l)
 {
     const auto it = FindListener(l);
-    if (l && it != listeners.end()) {
+    if (it != listeners.end()) {
         listeners.erase(it);
     }
 }
 
 // The listeners leave one by one under the wiring's lock, newest first: one
-// still on the list is alive, whatever other threads destroy meanwhile.
+// still on the list is alive, whatever other threads destroy meanwhile. An
+// emission still under way then calls no one more, not even a listener that
+// has come back meanwhile: the source may be on its way out.
 void VorpaEventSource::StopBroadcasting()
 {
     VorpaEventWiring& wiring = VorpaEventWiring::Get();
@@ -271,6 +270,7 @@ void VorpaEventSource::StopBroadcasting()
     while (!listeners.empty()) {
         wiring.Leave(this, listeners.back(), lock);
     }
+    wiring.EndEmissions(this);
 }
 
 std::vector<VorpaEventListener*>::iterator VorpaEventSource::FindListener(VorpaEventListener* l)

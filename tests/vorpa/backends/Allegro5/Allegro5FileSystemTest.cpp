@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,21 +70,13 @@ void CollectPaths(const Folder& folder, std::vector<std::string>& paths)
     }
 }
 
-// A call that never returns cannot be joined: past the deadline the program
-// ends with the failure, where the test would hang.
+// A call that never returns would hang the test: past the deadline the
+// program ends with the failure.
 template <typename Call>
 auto ReturnsWithin(std::chrono::seconds deadline, Call call)
 {
-    std::packaged_task<decltype(call())()> task(std::move(call));
-    auto done = task.get_future();
-    std::thread caller(std::move(task));
-    if (done.wait_for(deadline) != std::future_status::ready) {
-        ADD_FAILURE() << "the file system has not returned";
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
-    }
-    caller.join();
-    return done.get();
+    const vorpatest::Watchdog dog("The file system", static_cast<double>(deadline.count()));
+    return call();
 }
 
 // The thread's interfaces as Allegro hands them out; reading an archive must

@@ -23,9 +23,6 @@
 
 #include <X11/Xlib.h>
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -635,21 +632,11 @@ TEST_F(Allegro5WindowTest, WindowFontsLoadOrLeaveNothing)
     window->FreeFont(font);
 }
 
-constexpr unsigned kCloseDeadlineSeconds = 20;
-
-void GiveUpClosing(int /*signal*/)
-{
-    static const char message[] = "the window was not closed within the deadline\n";
-    (void)!write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
-
 // In a death test's child: a window that never closes would hang it, and the
-// alarm ends it first.
+// watchdog ends it first.
 [[noreturn]] void CloseAWindowThatLoadedAnImageCutShort()
 {
-    std::signal(SIGALRM, GiveUpClosing);
-    alarm(kCloseDeadlineSeconds);
+    const vorpatest::Watchdog dog("Closing a window that loaded an image cut short", 20);
     const char* const file = "cut-short.png";
     std::ofstream(file, std::ios::binary) << vorpatest::CutInsideImageData(vorpatest::PlainPng(768, 256));
     Allegro5WindowManager manager(a5test::StartedGraphics(), "A5WindowManager");

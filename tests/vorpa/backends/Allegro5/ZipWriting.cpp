@@ -1,20 +1,10 @@
 #include "ZipWriting.hpp"
 
+#include "Crc32.hpp"
+
 namespace a5test {
 
 namespace {
-
-std::uint32_t Crc32(const std::string& data)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : data) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
 
 std::string Zip64End(std::uint64_t entries, std::uint64_t size, std::uint64_t offset)
 {
@@ -82,7 +72,7 @@ std::string ZipOf(const std::vector<ZipEntry>& entries, const ZipLayout& layout)
         Put(common, 0, 2);
         Put(common, 0, 2);
         Put(common, 0x21, 2);
-        Put(common, Crc32(entry.data), 4);
+        Put(common, vorpatest::Crc32(entry.data), 4);
         Put(common, size, 4);
         Put(common, size, 4);
         Put(common, name_size, 2);

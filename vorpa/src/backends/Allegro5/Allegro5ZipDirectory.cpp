@@ -207,7 +207,7 @@ std::optional<DirectoryPlace> PlainPlace(ZipBytes& bytes, std::uint64_t end)
 
 // Every entry PhysicsFS reads, named as it names them: up to the first NUL.
 // False when the directory cannot be read to its last entry.
-bool ReadNames(ZipBytes& bytes, const DirectoryPlace& place, std::map<std::string, bool>& links)
+bool ReadNames(ZipBytes& bytes, const DirectoryPlace& place, std::map<std::string, bool>& names)
 {
     if (place.start > bytes.Size()) {
         return false;
@@ -228,7 +228,7 @@ bool ReadNames(ZipBytes& bytes, const DirectoryPlace& place, std::map<std::strin
             name.resize(nul);
         }
         const bool link = ((LittleEndian(entry + 38, 4) >> 16) & kFileType) == kLink;
-        bool& named_link = links[EntryKey(name)];
+        bool& named_link = names[EntryKey(name)];
         named_link = named_link || link;
     }
     return true;
@@ -258,10 +258,10 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file)
     }
     const std::uint64_t end = taken.front();
     const std::optional<DirectoryPlace> place = HasLocator(bytes, end) ? Zip64Place(bytes, end) : PlainPlace(bytes, end);
-    if (place && ReadNames(bytes, *place, links)) {
+    if (place && ReadNames(bytes, *place, names)) {
         known = Known::Directory;
     } else {
-        links.clear();
+        names.clear();
     }
 }
 
@@ -274,19 +274,19 @@ bool Allegro5ZipDirectory::MayAsk(const std::string& name) const
     if (key.empty()) {
         return true;
     }
-    const auto named = links.find(key);
-    if (named != links.end()) {
+    const auto named = names.find(key);
+    if (named != names.end()) {
         return !named->second;
     }
     const std::string folder = key + "/";
-    const auto below = links.lower_bound(folder);
-    return below != links.end() && below->first.compare(0, folder.size(), folder) == 0;
+    const auto below = names.lower_bound(folder);
+    return below != names.end() && below->first.compare(0, folder.size(), folder) == 0;
 }
 
 std::size_t Allegro5ZipDirectory::BytesKept() const
 {
     std::size_t bytes = 0;
-    for (const auto& name : links) {
+    for (const auto& name : names) {
         bytes += name.first.size();
     }
     return bytes;

@@ -39,7 +39,7 @@ public:
     bool MayAsk(const std::string& name) const;
 
     // What the reading keeps: the names of the directory, each once.
-    std::size_t NamesKept() const { return links.size(); }
+    std::size_t NamesKept() const { return names.size(); }
     std::size_t BytesKept() const;
 
 private:
@@ -48,7 +48,7 @@ private:
     Known known = Known::Nothing;
     bool ends_physfs = false;
     // Every name of the directory, and whether an entry of that name is a link.
-    std::map<std::string, bool> links;
+    std::map<std::string, bool> names;
 };
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ZIPDIRECTORY_HPP
