@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -425,6 +426,29 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
         EXPECT_EQ(e.source, nullptr);
         EXPECT_EQ(e.window, nullptr); // no window manager: no window
         c.check(e, c.native);
+    }
+}
+
+// Allegro sets the character, modifiers and repeat flag of a character event
+// only. The native event's bytes start as garbage, as Allegro's own may be:
+// a key going down or up carries none of the three (and a bool of garbage is
+// not read at all, which the undefined-behaviour check would stop).
+TEST(GetVorpaEventTest, AKeyGoingDownOrUpCarriesOnlyItsKeyCode)
+{
+    a5test::StartedAllegro();
+    for (const ALLEGRO_EVENT_TYPE type : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
+        SCOPED_TRACE(VorpaEventName(static_cast<int>(type)));
+        ALLEGRO_EVENT native;
+        std::memset(static_cast<void*>(&native), 0xD0, sizeof native);
+        native.keyboard.type = type;
+        native.keyboard.timestamp = 2.5;
+        native.keyboard.display = nullptr;
+        native.keyboard.keycode = ALLEGRO_KEY_ESCAPE;
+        const VorpaEvent e = GetVorpaEvent(native);
+        EXPECT_EQ(e.keyboard.keycode, VORPA_KEY_ESCAPE);
+        EXPECT_EQ(e.keyboard.unicode, 0);
+        EXPECT_EQ(e.keyboard.modifiers, 0);
+        EXPECT_FALSE(e.keyboard.repeat);
     }
 }
 
