@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,7 +90,12 @@ TYPED_TEST_P(TimerContract, CountsAndTakesTicksAtItsPeriod)
     this->Ticks(5);
     timer.ClearTicks();
     EXPECT_EQ(timer.TicksPassed(), 0u);
-    EXPECT_FALSE(timer.SetSecondsPerTick(-1.0));
+    const double before = timer.SecondsPerTick();
+    for (const double refused : {-1.0, 0.0, -0.0, std::nan("")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(timer.SetSecondsPerTick(refused));
+        EXPECT_EQ(timer.SecondsPerTick(), before);
+    }
     EXPECT_TRUE(timer.SetSecondsPerTick(0.5));
     EXPECT_EQ(timer.SecondsPerTick(), 0.5);
 }
