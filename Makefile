@@ -1,11 +1,13 @@
-# make run   installs what is missing, builds the release configuration and
-#            starts ZelkClient from its run directory (build/release/zelk/run,
-#            with the piece tile sheet and the font) on the user's display.
+# make run   installs what is missing, builds ZelkClient in the release
+#            configuration (the program and its run folder, nothing else) and
+#            starts it from its run directory (build/release/zelk/run, with
+#            the piece tile sheet and the font) on the user's display.
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
-# make bench builds the release configuration and runs every benchmark, those
-#            that need a display under Xvfb; among them ZelkClient against
+# make bench builds the release configuration and runs every benchmark, all
+#            on one Xvfb of their own (scripts/bench.sh), never on the
+#            user's display; among them ZelkClient against
 #            the same work done with Allegro 5 alone (start-up, idle CPU per
 #            frame, click to frame, peak memory).
 # make soak  builds the release configuration and drives ZelkClient under
@@ -33,7 +35,7 @@ FUZZ_TARGETS := record color path textfile input_names folder
 # An input that takes longer is kept as a hang.
 FUZZ_TIMEOUT ?= 10
 
-.PHONY: run test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
+.PHONY: run client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -70,12 +72,16 @@ check-sanitizers: tsan
 # The display is checked first: without one there is nothing to start.
 run:
 	@if [ -z "$$DISPLAY" ]; then echo "make run needs a display: DISPLAY is not set." >&2; exit 1; fi
-	@$(MAKE) --no-print-directory release
+	@$(MAKE) --no-print-directory client
 	cd $(RELEASE_DIR)/zelk/run && exec ../ZelkClient
 
+# The program and its run folder alone: a player waits for nothing else.
+client: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) --target ZelkClient -j $(JOBS)
+
+# Every benchmark on an X server of its own: some send input through XTEST.
 bench: release
-	@for b in $(RELEASE_DIR)/benchmarks/*_benchmark; do echo "== $$b"; \
-	  case $$b in *_display_benchmark) xvfb-run -a -s "-screen 0 1280x1024x24" $$b;; *) $$b;; esac; done
+	./scripts/bench.sh $(RELEASE_DIR)/benchmarks
 
 soak: release
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE_DIR)/benchmarks/zelk_client_soak
