@@ -429,26 +429,33 @@ TEST(GetVorpaEventTest, ConvertsEachKindItKnows)
     }
 }
 
-// Allegro sets the character, modifiers and repeat flag of a character event
-// only. The native event's bytes start as garbage, as Allegro's own may be:
-// a key going down or up carries none of the three (and a bool of garbage is
-// not read at all, which the undefined-behaviour check would stop).
-TEST(GetVorpaEventTest, AKeyGoingDownOrUpCarriesOnlyItsKeyCode)
+// Allegro's X11 driver leaves the repeat flag of a key-up unset. The native
+// event's bytes start as garbage, as Allegro's own may be, and only the
+// fields Allegro sets on a key going down or up are filled: the flag is read
+// from a character event alone (a bool of garbage is not read at all, which
+// the undefined-behaviour check would stop).
+TEST(GetVorpaEventTest, OnlyACharacterEventCarriesTheRepeatFlag)
 {
     a5test::StartedAllegro();
-    for (const ALLEGRO_EVENT_TYPE type : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
-        SCOPED_TRACE(VorpaEventName(static_cast<int>(type)));
-        ALLEGRO_EVENT native;
-        std::memset(static_cast<void*>(&native), 0xD0, sizeof native);
-        native.keyboard.type = type;
-        native.keyboard.timestamp = 2.5;
-        native.keyboard.display = nullptr;
-        native.keyboard.keycode = ALLEGRO_KEY_ESCAPE;
-        const VorpaEvent e = GetVorpaEvent(native);
-        EXPECT_EQ(e.keyboard.keycode, VORPA_KEY_ESCAPE);
-        EXPECT_EQ(e.keyboard.unicode, 0);
-        EXPECT_EQ(e.keyboard.modifiers, 0);
-        EXPECT_FALSE(e.keyboard.repeat);
+    // Bytes of 1 make an unset flag true in any build; 0xD0 is what a key-up
+    // once carried.
+    for (const int garbage : {0x01, 0xD0}) {
+        for (const ALLEGRO_EVENT_TYPE type : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
+            SCOPED_TRACE(VorpaEventName(static_cast<int>(type)) + " over bytes " + std::to_string(garbage));
+            ALLEGRO_EVENT native;
+            std::memset(static_cast<void*>(&native), garbage, sizeof native);
+            native.keyboard.type = type;
+            native.keyboard.timestamp = 2.5;
+            native.keyboard.display = nullptr;
+            native.keyboard.keycode = ALLEGRO_KEY_ESCAPE;
+            native.keyboard.unichar = 0;
+            native.keyboard.modifiers = ALLEGRO_KEYMOD_SHIFT;
+            const VorpaEvent e = GetVorpaEvent(native);
+            EXPECT_EQ(e.keyboard.keycode, VORPA_KEY_ESCAPE);
+            EXPECT_EQ(e.keyboard.unicode, 0);
+            EXPECT_EQ(e.keyboard.modifiers, ALLEGRO_KEYMOD_SHIFT);
+            EXPECT_FALSE(e.keyboard.repeat);
+        }
     }
 }
 

@@ -19,19 +19,16 @@ void FillJoystick(VorpaEvent& e, const ALLEGRO_JOYSTICK_EVENT& native)
     e.joystick.pos = native.pos;
 }
 
-// Allegro fills the character, the modifiers and the repeat flag of a
-// character event only: on a key going down or up they hold whatever the
-// event's bytes held before (the X11 driver leaves `repeat` unset on a key-up),
-// and an unset bool is not even a value to copy.
+// Allegro's X11 driver fills the character and the modifiers of every key
+// event, but the repeat flag of a character event only: on a key-up it holds
+// whatever the event's bytes held before, and an unset bool is not even a
+// value to copy.
 void FillKeyboard(VorpaEvent& e, const ALLEGRO_KEYBOARD_EVENT& native)
 {
     e.keyboard.keycode = VorpaKeyFromAllegro(native.keycode);
-    if (native.type != ALLEGRO_EVENT_KEY_CHAR) {
-        return;
-    }
     e.keyboard.unicode = native.unichar;
     e.keyboard.modifiers = static_cast<std::int32_t>(native.modifiers);
-    e.keyboard.repeat = native.repeat;
+    e.keyboard.repeat = native.type == ALLEGRO_EVENT_KEY_CHAR && native.repeat;
 }
 
 void FillMouse(VorpaEvent& e, const ALLEGRO_MOUSE_EVENT& native)

@@ -7,8 +7,8 @@
 //
 //   joystick 1-4    slot number of the native joystick (-1 and no slot for
 //                   one in no slot), stick, axis, button, position
-//   keyboard 10-12  key code; the character, modifiers and repeat of a
-//                   character event (11) only, which Allegro sets there alone
+//   keyboard 10-12  key code, character, modifiers; repeat of a character
+//                   event (11) only, the one kind Allegro sets it on
 //   mouse 20-25     x, y, z, w, their deltas, button (not the pressure)
 //   timer 30        the native timer as raw source, the count; no core timer
 //   display 40-49   position, size, orientation
