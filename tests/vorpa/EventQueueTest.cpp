@@ -224,13 +224,37 @@ TEST(SubscriptionTest, AQueueMayBeDestroyedWhileAnotherThreadDeliversToIt)
     EXPECT_FALSE(source.HasListeners());
 }
 
-// A plain source and a queue, each with the source that makes it emit.
+// Runs a step once, from inside its first notification.
+class OnFirstEvent : public VorpaEventListener {
+public:
+    explicit OnFirstEvent(std::function<void()> s) : step(std::move(s)) {}
+    ~OnFirstEvent() override { StopListening(); }
+    void RespondToEvent(VorpaEvent, VorpaThread*) override
+    {
+        if (step) {
+            std::exchange(step, nullptr)();
+        }
+    }
+
+private:
+    std::function<void()> step;
+};
+
+// A plain source that its tests may stop.
+class StoppableSource : public TestSource {
+public:
+    using VorpaEventSource::StopBroadcasting;
+};
+
+// A plain source and a queue, each with the source that makes it emit and
+// the way it stops broadcasting (the queue's last, as it goes).
 class EmittingSources : public ::testing::Test {
 protected:
     struct Case {
         const char* what;
         VorpaEventSource& source;
         TestSource& trigger;
+        std::function<void()> stop;
     };
 
     void SetUp() override
@@ -238,9 +262,13 @@ protected:
         ASSERT_TRUE(queue.Create());
         queue.ListenTo(&feeding);
     }
-    std::vector<Case> Cases() { return {{"plain source", plain, plain}, {"queue", queue, feeding}}; }
+    std::vector<Case> Cases()
+    {
+        return {{"plain source", plain, plain, [this] { plain.StopBroadcasting(); }},
+                {"queue", queue, feeding, [this] { queue.Destroy(); }}};
+    }
 
-    TestSource plain;
+    StoppableSource plain;
     StdEventQueue queue{"passing on"};
     TestSource feeding;
 };
@@ -273,6 +301,25 @@ TEST_F(EmittingSources, AListenerRemovedBeforeItsTurnIsNotCalled)
     }
 }
 
+// Once its source has stopped broadcasting, an emission under way calls no
+// one more, not even a listener that has come back meanwhile: the source may
+// be on its way out.
+TEST_F(EmittingSources, AnEmissionCallsNoOneOnceItsSourceHasStopped)
+{
+    for (const EmittingSources::Case& c : Cases()) {
+        RecordingListener returning;
+        OnFirstEvent stopper([&] {
+            c.stop();
+            returning.ListenTo(&c.source);
+        });
+        stopper.ListenTo(&c.source);
+        returning.ListenTo(&c.source);
+        c.trigger.Emit(VORPA_EVENT_KEY_DOWN);
+        EXPECT_EQ(returning.Count(), 0) << c.what;
+        EXPECT_EQ(c.source.Listeners(), std::vector<VorpaEventListener*>{&returning}) << c.what;
+    }
+}
+
 // Frees itself from inside its notification, on the emitting thread.
 class SelfDestroyingListener : public VorpaEventListener {
 public:
@@ -300,22 +347,6 @@ TEST_F(EmittingSources, AListenerMayFreeItselfWhileItIsNotified)
 // Shapes of sources, listeners and queues that have hung or freed under
 // themselves, each run for many rounds under a watchdog: a deadlock ends the
 // program with the shape's name, a use after free shows under the sanitizers.
-
-// Runs a step once, from inside its first notification.
-class OnFirstEvent : public VorpaEventListener {
-public:
-    explicit OnFirstEvent(std::function<void()> s) : step(std::move(s)) {}
-    ~OnFirstEvent() override { StopListening(); }
-    void RespondToEvent(VorpaEvent, VorpaThread*) override
-    {
-        if (step) {
-            std::exchange(step, nullptr)();
-        }
-    }
-
-private:
-    std::function<void()> step;
-};
 
 // Holds until the condition holds or the seconds have passed: enough for
 // threads to overlap, never a hang of its own. Whether it held.
