@@ -12,7 +12,8 @@
 #            frame, click to frame, peak memory).
 # make soak  builds the release configuration and drives ZelkClient under
 #            Xvfb with 10,000 synthetic mouse events and 500 moves, printing
-#            its resident memory; not part of `make test`.
+#            its resident memory, then wires events at random for
+#            EVENT_STRESS_SECONDS (300); not part of `make test`.
 # make fuzz  installs clang's libFuzzer, builds the fuzz targets of the
 #            readers (build/fuzz) and runs each for FUZZ_SECONDS (30), an
 #            input that runs past FUZZ_TIMEOUT (10) counting as found; not
@@ -83,8 +84,11 @@ client: deps $(RELEASE_DIR)/CMakeCache.txt
 bench: release
 	./scripts/bench.sh $(RELEASE_DIR)/benchmarks
 
+EVENT_STRESS_SECONDS ?= 300
+
 soak: release
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE_DIR)/benchmarks/zelk_client_soak
+	VORPA_EVENT_STRESS_SECONDS=$(EVENT_STRESS_SECONDS) $(RELEASE_DIR)/tests/vorpa/vorpa_event_stress_test
 
 fuzz-deps:
 	@./scripts/install-deps.sh fuzz

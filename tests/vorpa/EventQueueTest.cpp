@@ -224,13 +224,37 @@ TEST(SubscriptionTest, AQueueMayBeDestroyedWhileAnotherThreadDeliversToIt)
     EXPECT_FALSE(source.HasListeners());
 }
 
-// A plain source and a queue, each with the source that makes it emit.
+// Runs a step once, from inside its first notification.
+class OnFirstEvent : public VorpaEventListener {
+public:
+    explicit OnFirstEvent(std::function<void()> s) : step(std::move(s)) {}
+    ~OnFirstEvent() override { StopListening(); }
+    void RespondToEvent(VorpaEvent, VorpaThread*) override
+    {
+        if (step) {
+            std::exchange(step, nullptr)();
+        }
+    }
+
+private:
+    std::function<void()> step;
+};
+
+// A plain source that its tests may stop.
+class StoppableSource : public TestSource {
+public:
+    using VorpaEventSource::StopBroadcasting;
+};
+
+// A plain source and a queue, each with the source that makes it emit and
+// the way it stops broadcasting (the queue's last, as it goes).
 class EmittingSources : public ::testing::Test {
 protected:
     struct Case {
         const char* what;
         VorpaEventSource& source;
         TestSource& trigger;
+        std::function<void()> stop;
     };
 
     void SetUp() override
@@ -238,9 +262,13 @@ protected:
         ASSERT_TRUE(queue.Create());
         queue.ListenTo(&feeding);
     }
-    std::vector<Case> Cases() { return {{"plain source", plain, plain}, {"queue", queue, feeding}}; }
+    std::vector<Case> Cases()
+    {
+        return {{"plain source", plain, plain, [this] { plain.StopBroadcasting(); }},
+                {"queue", queue, feeding, [this] { queue.Destroy(); }}};
+    }
 
-    TestSource plain;
+    StoppableSource plain;
     StdEventQueue queue{"passing on"};
     TestSource feeding;
 };
@@ -273,6 +301,25 @@ TEST_F(EmittingSources, AListenerRemovedBeforeItsTurnIsNotCalled)
     }
 }
 
+// Once its source has stopped broadcasting, an emission under way calls no
+// one more, not even a listener that has come back meanwhile: the source may
+// be on its way out.
+TEST_F(EmittingSources, AnEmissionCallsNoOneOnceItsSourceHasStopped)
+{
+    for (const EmittingSources::Case& c : Cases()) {
+        RecordingListener returning;
+        OnFirstEvent stopper([&] {
+            c.stop();
+            returning.ListenTo(&c.source);
+        });
+        stopper.ListenTo(&c.source);
+        returning.ListenTo(&c.source);
+        c.trigger.Emit(VORPA_EVENT_KEY_DOWN);
+        EXPECT_EQ(returning.Count(), 0) << c.what;
+        EXPECT_EQ(c.source.Listeners(), std::vector<VorpaEventListener*>{&returning}) << c.what;
+    }
+}
+
 // Frees itself from inside its notification, on the emitting thread.
 class SelfDestroyingListener : public VorpaEventListener {
 public:
@@ -301,31 +348,25 @@ TEST_F(EmittingSources, AListenerMayFreeItselfWhileItIsNotified)
 // themselves, each run for many rounds under a watchdog: a deadlock ends the
 // program with the shape's name, a use after free shows under the sanitizers.
 
-// Runs a step once, from inside its first notification.
-class OnFirstEvent : public VorpaEventListener {
-public:
-    explicit OnFirstEvent(std::function<void()> s) : step(std::move(s)) {}
-    ~OnFirstEvent() override { StopListening(); }
-    void RespondToEvent(VorpaEvent, VorpaThread*) override
-    {
-        if (step) {
-            std::exchange(step, nullptr)();
+// Holds until the condition holds or the seconds have passed: enough for
+// threads to overlap, never a hang of its own. Whether it held.
+bool HoldUntil(const std::function<bool()>& condition, double seconds)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= give_up) {
+            return false;
         }
+        std::this_thread::yield();
     }
+    return true;
+}
 
-private:
-    std::function<void()> step;
-};
-
-// Holds until `count` threads have arrived, or a second has passed: enough for
-// threads to overlap, never a hang of its own.
+// Holds until `count` threads have arrived, or a second has passed.
 void Meet(std::atomic<int>& arrived, int count)
 {
     ++arrived;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (arrived < count && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::yield();
-    }
+    HoldUntil([&] { return arrived >= count; }, 1.0);
 }
 
 // Runs both on two threads of their own, started together.
@@ -494,6 +535,54 @@ void QueuesThatListenToEachOtherDestroyedAtOnce()
     AtOnce([&] { first.reset(); }, [&] { second.reset(); });
 }
 
+// Runs a step in every notification, then notes the event in state of its
+// own: a listener freed while the step runs shows as a use after free.
+class SteppingTally : public VorpaEventListener {
+public:
+    explicit SteppingTally(std::function<void()> s) : step(std::move(s)) {}
+    ~SteppingTally() override { StopListening(); }
+    void RespondToEvent(VorpaEvent e, VorpaThread*) override
+    {
+        step();
+        heard.push_back(e.type);
+    }
+
+private:
+    std::function<void()> step;
+    std::vector<int> heard;
+};
+
+// One thread emits into a queue that calls a listener. While the listener
+// runs, a second thread destroys the queue, which takes the listener off at
+// once and then waits for the call into the queue; this thread then destroys
+// the listener, which has no source left to wait for, yet is still running
+// on the first thread.
+void AListenerDestroyedAfterTheQueueCallingItWent()
+{
+    TestSource source;
+    auto queue = std::make_unique<StdEventQueue>("doomed");
+    ASSERT_TRUE(queue->Create());
+    queue->ListenTo(&source);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> listener_gone{false};
+    auto listener = std::make_unique<SteppingTally>([&] {
+        inside = true;
+        // Long enough for the listener's destruction to come, were it not to
+        // wait for this call.
+        HoldUntil([&] { return listener_gone.load(); }, 0.05);
+    });
+    listener->ListenTo(queue.get());
+    std::thread emitting([&] { source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
+    ASSERT_TRUE(HoldUntil([&] { return inside.load(); }, 10.0));
+    std::thread destroying([&] { queue.reset(); });
+    EXPECT_TRUE(HoldUntil([&] { return !listener->HasSources(); }, 10.0));
+    listener.reset();
+    listener_gone = true;
+    emitting.join();
+    destroying.join();
+    EXPECT_FALSE(source.HasListeners());
+}
+
 struct Topology {
     const char* name;
     int rounds;
@@ -523,7 +612,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Topology{"DelayedQueuesThatListenToEachOtherLeaveAtOnce", 300, DelayedQueuesLeaveEachOther},
                       Topology{"ASourceAndItsListenersDestroyedAtOnce", 300, ASourceAndItsListenersDestroyedAtOnce},
                       Topology{"QueuesThatListenToEachOtherDestroyedAtOnce", 300,
-                               QueuesThatListenToEachOtherDestroyedAtOnce}),
+                               QueuesThatListenToEachOtherDestroyedAtOnce},
+                      Topology{"AListenerDestroyedAfterTheQueueCallingItWent", 20,
+                               AListenerDestroyedAfterTheQueueCallingItWent}),
     [](const ::testing::TestParamInfo<Topology>& shape) { return std::string(shape.param.name); });
 
 // Without its native parts a queue works unlocked, and nothing signals.

@@ -38,6 +38,11 @@ public:
     // l that were in progress, except those this thread's return is needed
     // for.
     void Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock);
+    // With the lock held: takes l off every source, then waits as Leave does
+    // for every call into l, whichever source made it. A source that has
+    // already taken l off its list (a queue on its way out) may still have a
+    // call into l running.
+    void LeaveForGood(VorpaEventListener* l, std::unique_lock<std::mutex>& lock);
     // With the lock held: the emissions of s in progress call no one more.
     void EndEmissions(const VorpaEventSource* s);
 
@@ -56,6 +61,8 @@ private:
 
     VorpaEventWiring() = default;
 
+    template <class Into>
+    void AwaitCalls(Into into, std::unique_lock<std::mutex>& lock);
     const CallRecord* FindCall(std::uint64_t id) const;
     bool InProgress(const std::vector<std::uint64_t>& ids) const;
     // Whether thread `from` waits, directly or through other waiting threads,
@@ -144,12 +151,28 @@ void VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::un
         l->sources.erase(it);
     }
     s->UnsubscribeListener(l);
-    if (!listened) {
-        return;
+    if (listened) {
+        AwaitCalls([s, l](const CallRecord& c) { return c.source == s && c.listener == l; }, lock);
     }
+}
+
+void VorpaEventWiring::LeaveForGood(VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
+{
+    for (VorpaEventSource* s : l->sources) {
+        s->UnsubscribeListener(l);
+    }
+    l->sources.clear();
+    AwaitCalls([l](const CallRecord& c) { return c.listener == l; }, lock);
+}
+
+// Waits for the calls in progress that match, except those whose thread waits,
+// directly or through others, for this one: that wait would never end.
+template <class Into>
+void VorpaEventWiring::AwaitCalls(Into into, std::unique_lock<std::mutex>& lock)
+{
     Wait wait{std::this_thread::get_id(), {}};
     for (const CallRecord& c : calls) {
-        if (c.source == s && c.listener == l && !Reaches(c.thread, wait.thread)) {
+        if (into(c) && !Reaches(c.thread, wait.thread)) {
             wait.calls.push_back(c.id);
         }
     }
@@ -313,14 +336,12 @@ bool VorpaEventListener::HasSources() const
     return !sources.empty();
 }
 
-// As the source's StopBroadcasting: a source still on the list is alive.
+// A source still on the list is alive: all leave under the one lock.
 void VorpaEventListener::StopListening()
 {
     VorpaEventWiring& wiring = VorpaEventWiring::Get();
     auto lock = wiring.Lock();
-    while (!sources.empty()) {
-        wiring.Leave(sources.front(), this, lock);
-    }
+    wiring.LeaveForGood(this, lock);
 }
 
 std::vector<VorpaEventSource*>::iterator VorpaEventListener::FindSource(VorpaEventSource* s)

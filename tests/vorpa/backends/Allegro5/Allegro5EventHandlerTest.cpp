@@ -246,10 +246,25 @@ TEST(Allegro5QueueLifetimeTest, QueuesFreedWhileATimerDeliversToThem)
     sys->FreeTimer(timer);
 }
 
-// Made and freed on the main thread, one after another, while a fast timer's
-// worker delivers ticks to each: the listener must stop listening before any
-// part of it goes, the parts of the class that overrides the notification
-// first among them.
+// Made and freed on the main thread, one after another, while another thread
+// delivers the source's events to each: the listener must stop listening
+// before any part of it goes, the parts of the class that overrides the
+// notification first among them.
+template <class Listener>
+void FreeEachWhileDeliveredTo(VorpaEventSource& source, int rounds,
+                              const std::function<std::unique_ptr<Listener>()>& make)
+{
+    for (int round = 0; round < rounds; ++round) {
+        RecordingListener downstream;
+        std::unique_ptr<Listener> listener = make();
+        downstream.ListenTo(listener.get());
+        listener->ListenTo(&source);
+        ASSERT_TRUE(downstream.WaitFor(VORPA_EVENT_TIMER, nullptr, 5.0));
+        listener.reset();
+    }
+}
+
+// The ticks of a fast timer's worker.
 template <class Listener>
 void FreeEachWhileATimerDeliversToIt(int rounds, const std::function<std::unique_ptr<Listener>()>& make)
 {
@@ -258,30 +273,61 @@ void FreeEachWhileATimerDeliversToIt(int rounds, const std::function<std::unique
     VorpaTimer* timer = sys->CreateTimer("fast");
     ASSERT_TRUE(timer->Create(0.0002));
     timer->Start();
-    for (int round = 0; round < rounds; ++round) {
-        RecordingListener downstream;
-        std::unique_ptr<Listener> listener = make();
-        downstream.ListenTo(listener.get());
-        listener->ListenTo(timer);
-        ASSERT_TRUE(downstream.WaitFor(VORPA_EVENT_TIMER, nullptr, 5.0));
-        listener.reset();
-    }
+    FreeEachWhileDeliveredTo(*timer, rounds, make);
     sys->FreeTimer(timer);
+}
+
+// A thread that emits without a pause, so that deliveries are under way
+// whenever the destruction begins: one that reached the object after its
+// derived part had gone would call the wrong class's notification, a race
+// on the object's virtual table that ThreadSanitizer reports.
+template <class Listener>
+void FreeEachWhileAThreadEmitsWithoutPause(int rounds, const std::function<std::unique_ptr<Listener>()>& make)
+{
+    LogCapture quiet;
+    a5test::StartedAllegro();
+    TestSource source;
+    std::atomic<bool> done{false};
+    std::thread emitter([&] {
+        while (!done) {
+            source.Emit(VORPA_EVENT_TIMER, NOT_A_THREAD);
+        }
+    });
+    FreeEachWhileDeliveredTo(source, rounds, make);
+    done = true;
+    emitter.join();
+}
+
+std::unique_ptr<Allegro5DeviceQueue> CreatedDeviceQueue()
+{
+    auto queue = std::make_unique<Allegro5DeviceQueue>("fed from elsewhere");
+    EXPECT_TRUE(queue->Create());
+    return queue;
+}
+
+std::unique_ptr<Allegro5InputHandler> NewInputHandler()
+{
+    return std::make_unique<Allegro5InputHandler>("fed from elsewhere");
 }
 
 TEST(Allegro5QueueLifetimeTest, DeviceQueuesFreedWhileATimerDeliversToThem)
 {
-    FreeEachWhileATimerDeliversToIt<Allegro5DeviceQueue>(100, [] {
-        auto queue = std::make_unique<Allegro5DeviceQueue>("fed by the timer");
-        EXPECT_TRUE(queue->Create());
-        return queue;
-    });
+    FreeEachWhileATimerDeliversToIt<Allegro5DeviceQueue>(100, CreatedDeviceQueue);
 }
 
 TEST(Allegro5QueueLifetimeTest, InputHandlersFreedWhileATimerDeliversToThem)
 {
-    FreeEachWhileATimerDeliversToIt<Allegro5InputHandler>(
-        20, [] { return std::make_unique<Allegro5InputHandler>("fed by the timer"); });
+    FreeEachWhileATimerDeliversToIt<Allegro5InputHandler>(20, NewInputHandler);
+}
+
+TEST(Allegro5QueueLifetimeTest, DeviceQueuesFreedWhileAnotherThreadDeliversToThem)
+{
+    FreeEachWhileAThreadEmitsWithoutPause<Allegro5DeviceQueue>(100, CreatedDeviceQueue);
+}
+
+TEST(Allegro5QueueLifetimeTest, InputHandlersFreedWhileAnotherThreadDeliversToThem)
+{
+    FreeEachWhileAThreadEmitsWithoutPause<Allegro5InputHandler>(50, NewInputHandler);
 }
 
 // A device queue freed while its own event thread still has native events to
