@@ -87,7 +87,7 @@ bench: release
 EVENT_STRESS_SECONDS ?= 300
 
 soak: release
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(RELEASE_DIR)/benchmarks/zelk_client_soak
+	./scripts/own-xvfb.sh $(RELEASE_DIR)/benchmarks/zelk_client_soak
 	VORPA_EVENT_STRESS_SECONDS=$(EVENT_STRESS_SECONDS) $(RELEASE_DIR)/tests/vorpa/vorpa_event_stress_test
 
 fuzz-deps:
