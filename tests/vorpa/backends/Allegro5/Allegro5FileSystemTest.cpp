@@ -37,11 +37,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using a5test::kSymbolicLink;
-using a5test::Patched;
-using a5test::Put;
-using a5test::ZipEntry;
-using a5test::ZipOf;
+using vorpatest::kSymbolicLink;
+using vorpatest::Patched;
+using vorpatest::Put;
+using vorpatest::ZipEntry;
+using vorpatest::ZipOf;
 
 // ------------------------------------------------------------ trees
 
@@ -559,7 +559,7 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
 TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
 {
     const std::string plain = ZipOf({{"a.txt", "a"}});
-    const std::string cut_end = a5test::EndRecord(0, 0, 0, 0).substr(0, 21);
+    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
     const std::string zip64 = ZipOf({{"a.txt", "a"}}, {"", true});
     const struct {
         std::string name;

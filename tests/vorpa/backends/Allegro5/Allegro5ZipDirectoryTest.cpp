@@ -22,10 +22,10 @@
 
 namespace {
 
-using a5test::kSymbolicLink;
-using a5test::Patched;
-using a5test::ZipEntry;
-using a5test::ZipOf;
+using vorpatest::kSymbolicLink;
+using vorpatest::Patched;
+using vorpatest::ZipEntry;
+using vorpatest::ZipOf;
 
 class Allegro5ZipDirectoryTest : public testing::Test {
 protected:
@@ -77,9 +77,9 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
     const std::string plain = ZipOf(kEntries);
     // A comment that is itself an end record reaching the end of the file:
     // two end records PhysicsFS could take.
-    const std::string second_end = a5test::EndRecord(0, 0, 0, 0);
+    const std::string second_end = vorpatest::EndRecord(0, 0, 0, 0);
     std::string two_ends = plain.substr(0, plain.size() - 2);
-    a5test::Put(two_ends, second_end.size(), 2);
+    vorpatest::Put(two_ends, second_end.size(), 2);
     two_ends += second_end;
     const std::string too_many = Patched(Patched(plain, plain.size() - 14, 4, 2), plain.size() - 12, 4, 2);
     const std::vector<std::string> all{"/", "ok.txt", "/d", "d/x.txt", "//d//x.txt"};
@@ -130,7 +130,7 @@ std::string LinkRecordsInFrontOfAnEmptyZip(std::size_t size)
     while (bytes.size() + period.size() + 22 <= size) {
         bytes += period;
     }
-    return bytes + a5test::EndRecord(0, 0, 0, 0);
+    return bytes + vorpatest::EndRecord(0, 0, 0, 0);
 }
 
 TEST_F(Allegro5ZipDirectoryTest, TheReadingKeepsNoMoreThanTheDirectoryHolds)
@@ -181,7 +181,7 @@ TEST_F(Allegro5ZipDirectoryTest, AZip64LocatorPhysFSCannotTakeIsNotToBeMounted)
     const std::string moved = zip64.substr(0, record + 56) + "data" + zip64.substr(record + 56);
     EXPECT_TRUE(Allegro5ZipDirectory(Written("moved.zip", Patched(moved, record, 0, 4))).EndsPhysFS());
     EXPECT_TRUE(Allegro5ZipDirectory(Written("start.zip", zip64.substr(zip64.size() - 42))).EndsPhysFS());
-    const std::string plain_end = std::string(20, 'x') + a5test::EndRecord(0, 0, 0, 0);
+    const std::string plain_end = std::string(20, 'x') + vorpatest::EndRecord(0, 0, 0, 0);
     EXPECT_FALSE(Allegro5ZipDirectory(Written("plain.zip", plain_end)).EndsPhysFS());
 }
 
