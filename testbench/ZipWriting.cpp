@@ -57,7 +57,7 @@ std::string DirectoryRecord(const ZipEntry& entry, std::uint64_t offset)
     Put(record, 0, 2); // disk
     Put(record, 0, 2); // internal attributes
     Put(record, std::uint64_t{entry.unix_mode} << 16, 4);
-    Put(record, entry.zip64_sizes ? kSaysZip64 : offset, 4);
+    Put(record, offset, 4);
     return record + entry.name + entry.extra + entry.comment;
 }
 

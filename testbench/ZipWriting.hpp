@@ -23,7 +23,7 @@ struct ZipEntry {
     // The directory record's extra field and comment, as they stand.
     std::string extra{};
     std::string comment{};
-    // The record's sizes and offset say 0xFFFFFFFF: their values are in a
+    // The sizes say 0xFFFFFFFF: their values are in a
     // zip64 block of the extra field.
     bool zip64_sizes = false;
 };
