@@ -263,6 +263,17 @@ ZipPart Told(ZipPart part, Choices& choices)
     return part;
 }
 
+constexpr std::size_t kBytesAtMost = std::size_t{1} << 20;
+
+std::size_t BytesIn(const ZipShape& shape)
+{
+    std::size_t bytes = 0;
+    for (const ZipPart& part : shape.parts) {
+        bytes += part.bytes.size();
+    }
+    return bytes;
+}
+
 void AddPartFrom(Choices& choices, ZipShape& shape)
 {
     using Kind = ZipPart::Kind;
@@ -272,9 +283,12 @@ void AddPartFrom(Choices& choices, ZipShape& shape)
         part.bytes = choices.Text(choices.Byte());
         break;
     case 1: {
-        // Long enough to carry a record past what 16-bit lengths reach.
-        const std::size_t length = choices.Number(2) + ((choices.Byte() & 1) != 0 ? 0x10000 : 0);
-        part.bytes = std::string(length, static_cast<char>(choices.Byte()));
+        // Long enough to carry a record past what 16-bit lengths reach, and
+        // no more than a few such in a file, which is written for every input.
+        const std::size_t low = choices.Number(2);
+        const std::size_t wanted = low + ((choices.Byte() & 1) != 0 ? 0x10000 : 0);
+        const std::size_t room = kBytesAtMost - std::min(kBytesAtMost, BytesIn(shape));
+        part.bytes = std::string(std::min(wanted, room), static_cast<char>(choices.Byte()));
         break;
     }
     case 2:
