@@ -8,6 +8,7 @@
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
 #include "ZipWriting.hpp"
+#include "ZipsInDoubt.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
@@ -37,11 +38,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using a5test::kSymbolicLink;
-using a5test::Patched;
-using a5test::Put;
-using a5test::ZipEntry;
-using a5test::ZipOf;
+using vorpatest::kSymbolicLink;
+using vorpatest::Patched;
+using vorpatest::Put;
+using vorpatest::ZipEntry;
+using vorpatest::ZipOf;
 
 // ------------------------------------------------------------ trees
 
@@ -559,7 +560,7 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
 TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
 {
     const std::string plain = ZipOf({{"a.txt", "a"}});
-    const std::string cut_end = a5test::EndRecord(0, 0, 0, 0).substr(0, 21);
+    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
     const std::string zip64 = ZipOf({{"a.txt", "a"}}, {"", true});
     const struct {
         std::string name;
@@ -573,6 +574,39 @@ TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
         vorpatest::LogCapture log;
         EXPECT_FALSE(files->MountArchive(FilePath(Path(c.name))));
         EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + Path(c.name) +
+                                  "' : the archive is unreadable\n");
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
+// Each holds a link that PhysicsFS, asked about it, follows for ever, in a
+// directory that PhysicsFS reads otherwise than its lengths say: the archive
+// is not mounted, and the folder around it is read.
+TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFolderIsRead)
+{
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"cut_end.zip", a5test::CutEndAfterZip64()},
+        {"cut_end_in_comment.zip", a5test::CutEndInComment()},
+        {"zip64_block.zip", a5test::Zip64BlockPastItsField()},
+        {"locator_first.zip", a5test::LocatorFirstAtZip64End()},
+        {"link_then_plain.zip", ZipOf({{"l", "/.x", kSymbolicLink}, {"l", "p"}})},
+        {"plain_then_link.zip", ZipOf({{"l", "p"}, {"l", "/.x", kSymbolicLink}})},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "in_doubt_" + c.name;
+        Write(folder + "/" + c.name, c.bytes);
+        Write(folder + "/beside.txt", "b");
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.name;
+        const std::string archive = Path(folder + "/" + c.name);
+        EXPECT_TRUE(tree->Archives().at(archive)->Files().empty()) << c.name;
+        EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.name;
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
                                   "' : the archive is unreadable\n");
         EXPECT_EQ(Interfaces(), standard);
     }

@@ -6,6 +6,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
 #include "ZipWriting.hpp"
+#include "ZipsInDoubt.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
@@ -15,17 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using a5test::kSymbolicLink;
-using a5test::Patched;
-using a5test::ZipEntry;
-using a5test::ZipOf;
+using vorpatest::kSymbolicLink;
+using vorpatest::Patched;
+using vorpatest::ZipEntry;
+using vorpatest::ZipOf;
 
 class Allegro5ZipDirectoryTest : public testing::Test {
 protected:
@@ -69,22 +73,22 @@ std::vector<std::string> PhysFSRoot(const std::string& archive)
 
 const std::vector<ZipEntry> kEntries{{"ok.txt", "ok"}, {"link", "ok.txt", kSymbolicLink}, {"d/x.txt", "x"}};
 
-// The same entries, found by PhysicsFS (and by the reading) however the
-// archive ends; where PhysicsFS's choice of directory cannot be told, or the
-// directory is not whole, nothing may be asked.
+// A directory record with the extra field and the comment given.
+ZipEntry Carrying(ZipEntry entry, std::string extra, std::string comment)
+{
+    entry.extra = std::move(extra);
+    entry.comment = std::move(comment);
+    return entry;
+}
+
+// The same entries, found by PhysicsFS and by the reading, in the archives
+// whose directory the reading knows for certain.
 TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
 {
-    const std::string plain = ZipOf(kEntries);
-    // A comment that is itself an end record reaching the end of the file:
-    // two end records PhysicsFS could take.
-    const std::string second_end = a5test::EndRecord(0, 0, 0, 0);
-    std::string two_ends = plain.substr(0, plain.size() - 2);
-    a5test::Put(two_ends, second_end.size(), 2);
-    two_ends += second_end;
-    const std::string too_many = Patched(Patched(plain, plain.size() - 14, 4, 2), plain.size() - 12, 4, 2);
     const std::vector<std::string> all{"/", "ok.txt", "/d", "d/x.txt", "//d//x.txt"};
-    const std::vector<std::string> none{"link", "/link", "nothing", "d/y.txt", "o"};
+    const std::vector<std::string> none{"link", "/link", "nothing", "d/y.txt", "o", "link/x"};
     const std::vector<std::string> listed{"d", "link", "ok.txt"};
+    const std::string inner = ZipOf({{"in.txt", "in"}});
     const struct {
         std::string name;
         std::string bytes;
@@ -92,27 +96,120 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
         std::vector<std::string> not_askable;
         std::vector<std::string> physfs_lists;
     } cases[] = {
-        {"plain", plain, all, none, listed},
+        {"plain", ZipOf(kEntries), all, none, listed},
         {"in front", ZipOf(kEntries, {std::string(100, 'P'), false}), all, none, listed},
-        {"zip64", ZipOf(kEntries, {"", true}), all, none, listed},
-        {"zip64 in front", ZipOf(kEntries, {std::string(100, 'P'), true}), all, none, listed},
-        {"NUL", ZipOf({{"ok.txt", "ok"}, {std::string("l\0", 2), "/.x", kSymbolicLink}}), {"ok.txt"}, {"l", "/l"},
-         {"l", "ok.txt"}},
-        {"two ends", two_ends, {}, {"ok.txt", "link", "d", "/"}, {}},
-        {"too many entries", too_many, {}, {"ok.txt", "link", "d"}, {"(not mounted)"}},
+        {"NUL-named link", ZipOf({{"ok.txt", "ok"}, {std::string("l\0", 2), "/.x", kSymbolicLink}}), {"ok.txt"},
+         {"l", "/l"}, {"l", "ok.txt"}},
+        {"NUL in a plain name", ZipOf({{std::string("p\0more", 6), "p"}, {"l", "/.x", kSymbolicLink}}), {"p", "/p"},
+         {"l"}, {"l", "p"}},
+        {"entry comments",
+         ZipOf({Carrying({"ok.txt", "ok"}, "", "a comment"), Carrying({"l", "/.x", kSymbolicLink}, "", "PK\x05\x06"),
+                Carrying({"d/x.txt", "x"}, "", std::string(300, 'c'))}),
+         {"ok.txt", "d", "d/x.txt"}, {"l"}, {"d", "l", "ok.txt"}},
+        {"extra blocks", ZipOf({Carrying({"ok.txt", "ok"}, vorpatest::ExtraBlock(0x5455, 5, "\x03" "abcd"), ""),
+                                {"l", "/.x", kSymbolicLink}}),
+         {"ok.txt"}, {"l"}, {"l", "ok.txt"}},
+        // Its end record lies in the data, before the outer one.
+        {"a zip stored last", ZipOf({{"ok.txt", "ok"}, {"inner.zip", inner}}), {"ok.txt", "inner.zip"},
+         {"in.txt"}, {"inner.zip", "ok.txt"}},
+        {"a file below a link", ZipOf({{"d", "/.x", kSymbolicLink}, {"d/x", "x"}}), {}, {"d", "d/x"},
+         {"(not mounted)"}},
         {"no zip", "7z\xBC\xAF\x27\x1C but no more", {"ok.txt", "link", "anything"}, {}, {"(not mounted)"}},
     };
     for (const auto& c : cases) {
         const std::string file = Written("archive.zip", c.bytes);
         const Allegro5ZipDirectory directory(file);
+        EXPECT_TRUE(directory.MayMount()) << c.name;
         for (const std::string& name : c.askable) {
             EXPECT_TRUE(directory.MayAsk(name)) << c.name << ": " << name;
         }
         for (const std::string& name : c.not_askable) {
             EXPECT_FALSE(directory.MayAsk(name)) << c.name << ": " << name;
         }
-        EXPECT_FALSE(directory.EndsPhysFS()) << c.name;
         EXPECT_EQ(PhysFSRoot(file), c.physfs_lists) << c.name;
+    }
+}
+
+using Kind = vorpatest::ZipPart::Kind;
+using vorpatest::ZipPart;
+
+ZipPart Told(Kind kind, std::optional<std::uint64_t> count, std::optional<std::uint64_t> size,
+             std::optional<std::uint64_t> offset)
+{
+    ZipPart part = ZipPart::Of(kind);
+    part.count = count;
+    part.size = size;
+    part.offset = offset;
+    return part;
+}
+
+// The entries, one record each, and an end record told what to say.
+std::string Ended(const std::vector<ZipEntry>& entries, const ZipPart& end, const std::string& after = "")
+{
+    vorpatest::ZipShape shape = vorpatest::ShapeOf(entries);
+    shape.parts.back() = end;
+    shape.parts.push_back(ZipPart::Raw(after));
+    return vorpatest::ZipBytes(shape);
+}
+
+// Archives PhysicsFS could read otherwise than the reading, or that it
+// cannot take at all, each holding a link `l` whose target sends PhysicsFS
+// round for ever: not to be mounted, nothing to be asked.
+TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounted)
+{
+    const ZipEntry link{"l", "/.x", kSymbolicLink};
+    const ZipEntry plain{"l", "p"};
+    const std::vector<ZipEntry> entries{{"ok.txt", "ok"}, link};
+    const std::string zip64 = ZipOf(entries, {"", true});
+    const std::size_t record = zip64.size() - 22 - 20 - 56;
+    const std::string moved = zip64.substr(0, record + 56) + "data" + zip64.substr(record + 56);
+    ZipEntry sized_as_zip64{"s", "s"};
+    sized_as_zip64.zip64_sizes = true;
+    const std::string plain_zip = ZipOf(entries);
+    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
+    // A comment that is itself an end record reaching the end of the file:
+    // two end records PhysicsFS could take.
+    const std::string second_end = vorpatest::EndRecord(0, 0, 0, 0);
+    const ZipPart end = ZipPart::Of(Kind::End);
+    ZipPart without_comment = end;
+    without_comment.comment_length = 0;
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"cut end after a zip64 end", a5test::CutEndAfterZip64()},
+        {"cut end in a comment", a5test::CutEndInComment()},
+        {"zip64 block past its field", a5test::Zip64BlockPastItsField()},
+        {"zip64", zip64},
+        {"zip64 in front", ZipOf(entries, {std::string(100, 'P'), true})},
+        {"zip64 record below the locator's offset", Patched(zip64, zip64.size() - 34, record + 1, 8)},
+        {"zip64 record searched for", Patched(moved, record, 0, 4)},
+        {"locator first, past the end", zip64.substr(zip64.size() - 42)},
+        {"locator first, at a zip64 end", a5test::LocatorFirstAtZip64End()},
+        {"cut end", Patched(plain_zip, plain_zip.size() - 2, cut_end.size(), 2) + cut_end},
+        {"two ends", Ended(entries, end, second_end)},
+        {"end out of reach", Ended(entries, without_comment, std::string(70000, 'x'))},
+        {"more entries than records", Ended(entries, Told(Kind::End, 3, {}, {}))},
+        {"records short of the directory", Ended(entries, Told(Kind::End, 1, {}, {}))},
+        {"directory larger than the file", Ended(entries, Told(Kind::End, {}, 1000, {}))},
+        {"directory offset past the end record", Ended(entries, Told(Kind::End, {}, {}, 0xFFFFFF00u))},
+        {"two disks", Patched(plain_zip, plain_zip.size() - 16, 1, 2)},
+        {"counts that differ", Patched(plain_zip, plain_zip.size() - 14, 5, 2)},
+        {"sizes that say zip64", ZipOf({sized_as_zip64, link})},
+        {"a zip64 block", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(1, 8, std::string(8, '\0')), ""), link})},
+        {"a block past its field", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 16, "abcd"), ""), link})},
+        {"a field past its blocks", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 1, "a") + "xy", ""), link})},
+        {"link, then plain", ZipOf({link, plain})},
+        {"plain, then link", ZipOf({plain, link})},
+        {"a link named with a dot", ZipOf({{"ok.txt", "ok"}, {"./l", "/.x", kSymbolicLink}})},
+        {"a name that is nothing", ZipOf({{"ok.txt", "ok"}, {std::string("\0l", 2), "/.x", kSymbolicLink}})},
+    };
+    for (const auto& c : cases) {
+        const Allegro5ZipDirectory directory(Written("doubt.zip", c.bytes));
+        EXPECT_FALSE(directory.MayMount()) << c.name;
+        for (const char* name : {"/", "l", "ok.txt"}) {
+            EXPECT_FALSE(directory.MayAsk(name)) << c.name << ": " << name;
+        }
     }
 }
 
@@ -130,7 +227,7 @@ std::string LinkRecordsInFrontOfAnEmptyZip(std::size_t size)
     while (bytes.size() + period.size() + 22 <= size) {
         bytes += period;
     }
-    return bytes + a5test::EndRecord(0, 0, 0, 0);
+    return bytes + vorpatest::EndRecord(0, 0, 0, 0);
 }
 
 TEST_F(Allegro5ZipDirectoryTest, TheReadingKeepsNoMoreThanTheDirectoryHolds)
@@ -162,27 +259,6 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWithRecordsInFrontIsReadAsPhysFSReadsI
     const ArchiveFile& archive = *tree->Archives().at(scratch.Path("crafted.zip"));
     EXPECT_TRUE(archive.Files().empty());
     EXPECT_TRUE(archive.SubFolders().empty());
-}
-
-// PhysicsFS 3.0.2 fails an assertion, which ends the process, on mounting a
-// zip64 end whose record it finds (or would have to search for) below the
-// locator's offset, or whose locator starts the file (both as the folder fuzz
-// target found).
-TEST_F(Allegro5ZipDirectoryTest, AZip64LocatorPhysFSCannotTakeIsNotToBeMounted)
-{
-    const std::string zip64 = ZipOf(kEntries, {"", true});
-    const std::size_t record = zip64.size() - 22 - 20 - 56;
-    for (const std::size_t recorded : {record - 100, record, record + 1, zip64.size() - 23}) {
-        const std::string bytes = Patched(zip64, zip64.size() - 22 - 12, recorded, 8);
-        EXPECT_EQ(Allegro5ZipDirectory(Written("z.zip", bytes)).EndsPhysFS(), recorded > record) << recorded;
-    }
-    // No record at the offset, none right before the locator: PhysicsFS
-    // would search.
-    const std::string moved = zip64.substr(0, record + 56) + "data" + zip64.substr(record + 56);
-    EXPECT_TRUE(Allegro5ZipDirectory(Written("moved.zip", Patched(moved, record, 0, 4))).EndsPhysFS());
-    EXPECT_TRUE(Allegro5ZipDirectory(Written("start.zip", zip64.substr(zip64.size() - 42))).EndsPhysFS());
-    const std::string plain_end = std::string(20, 'x') + a5test::EndRecord(0, 0, 0, 0);
-    EXPECT_FALSE(Allegro5ZipDirectory(Written("plain.zip", plain_end)).EndsPhysFS());
 }
 
 } // namespace

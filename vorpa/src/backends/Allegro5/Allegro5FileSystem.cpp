@@ -418,7 +418,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     // Clears what an earlier call left: a refusal without a code of its own,
     // and the one made here, say that the archive is unreadable.
     PHYSFS_getLastErrorCode();
-    if (names.EndsPhysFS() || PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
+    if (!names.MayMount() || PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
                     << "' : " << PhysFSError(kUnreadable) << std::endl;
         return false;

@@ -2,10 +2,9 @@
 
 #include "Vorpa/File.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <istream>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -16,17 +15,18 @@ constexpr std::uint32_t kEnd64Locator = 0x07064B50u;
 constexpr std::uint32_t kEnd64Record = 0x06064B50u;
 constexpr std::uint32_t kDirectoryEntry = 0x02014B50u;
 constexpr std::uint64_t kEndRecordSize = 22;
-constexpr std::uint64_t kLocatorSize = 20;
-// Where PhysicsFS looks for a zip64 end record when the locator's offset
-// does not hold one: right before the locator, without extensible data.
-constexpr std::uint64_t kEnd64Before = kLocatorSize + 56;
 constexpr std::size_t kEntrySize = 46;
+constexpr std::size_t kBlockHeaderSize = 4;
+constexpr std::uint64_t kZip64Block = 0x0001;
+constexpr std::uint64_t kSaysZip64 = 0xFFFFFFFFu;
+constexpr std::uint64_t kDiskSaysZip64 = 0xFFFF;
 constexpr std::uint32_t kFileType = 0170000;
-constexpr std::uint32_t kLink = 0120000;
-// PhysicsFS finds end records a little over 64 KiB from the end of the file;
-// looking further only finds more of them to choose from, which leaves
-// nothing known.
-constexpr std::uint64_t kSearched = 65536 + kEndRecordSize + 1024;
+constexpr std::uint32_t kRegularFile = 0100000;
+constexpr std::uint32_t kFolder = 0040000;
+// PhysicsFS 3.0.2 finds an end record as far as 65,775 bytes from the end of
+// the file, and a plain one it takes lies within 65,557 (its comment is at
+// most 65,535 bytes long): twice 64 KiB leaves no record it finds unseen.
+constexpr std::uint64_t kSearched = 2 * 65536;
 
 std::uint64_t LittleEndian(const unsigned char* bytes, int count)
 {
@@ -40,225 +40,198 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
 // An archive's name for an entry, as its directory or a listing gives it:
 // its components without empty ones. Both separators count, as PhysicsFS
 // reads the names of entries made on DOS.
-std::string EntryKey(const std::string& name)
+std::vector<std::string> KeyComponents(const std::string& name)
+{
+    std::vector<std::string> components = ExplodePath(name);
+    components.erase(std::remove(components.begin(), components.end(), std::string()), components.end());
+    return components;
+}
+
+std::string EntryKey(const std::vector<std::string>& components)
 {
     std::string key;
-    for (const std::string& component : ExplodePath(name)) {
-        if (!component.empty()) {
-            key += (key.empty() ? "" : "/") + component;
-        }
+    for (const std::string& component : components) {
+        key += (key.empty() ? "" : "/") + component;
     }
     return key;
 }
 
-struct DirectoryPlace {
-    std::uint64_t start;
-    std::uint64_t entries;
-};
+// The end of the file, where PhysicsFS looks for its end records.
+struct FileEnd {
+    std::uint64_t size = 0;
+    std::uint64_t start = 0;
+    std::vector<unsigned char> bytes;
 
-// The file's bytes by position, never past its end. The end of the file,
-// where the end records are sought, is read once.
-class ZipBytes {
-public:
-    explicit ZipBytes(const std::string& path) : in(path, std::ios::binary)
+    // Within the end, as every field of the records sought here lies.
+    std::uint64_t Number(std::uint64_t at, int width) const
     {
-        if (!in.seekg(0, std::ios::end)) {
-            return;
-        }
-        const std::streamoff length = in.tellg();
-        if (length < 0) {
-            return;
-        }
-        size = static_cast<std::uint64_t>(length);
-        search_start = size > kSearched ? size - kSearched : 0;
-        end_start = search_start > kEnd64Before ? search_start - kEnd64Before : 0;
-        end.resize(static_cast<std::size_t>(size - end_start));
-        opened = Read(end_start, end.size(), end.data());
+        return LittleEndian(bytes.data() + (at - start), width);
     }
 
-    bool Opened() const { return opened; }
-    std::uint64_t Size() const { return size; }
-
-    // The little-endian number of `width` bytes at the position.
-    std::optional<std::uint64_t> Number(std::uint64_t at, int width)
-    {
-        unsigned char bytes[8];
-        const auto count = static_cast<std::size_t>(width);
-        if (at > size || count > size - at) {
-            return std::nullopt;
-        }
-        if (at >= end_start) {
-            return LittleEndian(end.data() + (at - end_start), width);
-        }
-        return Read(at, count, bytes) ? std::optional<std::uint64_t>(LittleEndian(bytes, width)) : std::nullopt;
-    }
-
-    bool Holds(std::uint64_t at, std::uint32_t signature)
-    {
-        const std::optional<std::uint64_t> found = Number(at, 4);
-        return found && *found == signature;
-    }
-
-    // Where an end record's signature starts, in the searched end of the file.
-    std::vector<std::uint64_t> EndRecords() const
+    // Where the signature starts, in file order.
+    std::vector<std::uint64_t> Signatures(std::uint32_t signature) const
     {
         std::vector<std::uint64_t> found;
-        for (std::uint64_t at = search_start; at + 4 <= size; ++at) {
-            if (LittleEndian(end.data() + (at - end_start), 4) == kEndRecord) {
+        for (std::uint64_t at = start; at + 4 <= size; ++at) {
+            if (Number(at, 4) == signature) {
                 found.push_back(at);
             }
         }
         return found;
     }
 
-    // The stream, to be read on from the position.
-    std::istream& From(std::uint64_t at)
+    // A plain end record that PhysicsFS takes: whole, its comment reaching
+    // the end of the file exactly.
+    bool TakenAsPlainEnd(std::uint64_t end) const
     {
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(at));
-        return in;
+        return end + kEndRecordSize <= size && end + kEndRecordSize + Number(end + 20, 2) == size;
     }
-
-private:
-    bool Read(std::uint64_t at, std::size_t count, unsigned char* into)
-    {
-        return static_cast<bool>(From(at).read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count)));
-    }
-
-    std::ifstream in;
-    bool opened = false;
-    std::uint64_t size = 0;
-    std::uint64_t search_start = 0;
-    std::uint64_t end_start = 0;
-    std::vector<unsigned char> end;
 };
 
-bool HasLocator(ZipBytes& bytes, std::uint64_t end)
+std::optional<FileEnd> ReadEnd(std::ifstream& in)
 {
-    return end >= kLocatorSize && bytes.Holds(end - kLocatorSize, kEnd64Locator);
-}
-
-// PhysicsFS takes a zip64 end without looking at the comment's length, and
-// a plain end only when its comment reaches the end of the file exactly.
-bool MayBeTaken(ZipBytes& bytes, std::uint64_t end)
-{
-    if (end + kEndRecordSize > bytes.Size()) {
-        return false;
-    }
-    const std::optional<std::uint64_t> comment = bytes.Number(end + 20, 2);
-    return HasLocator(bytes, end) || (comment && end + kEndRecordSize + *comment == bytes.Size());
-}
-
-// The zip64 end record of the locator before the end record: at the
-// locator's offset, or else right before the locator, the data in front of
-// the archive then being the difference. PhysicsFS searches further back when
-// neither holds one; what it finds there is not followed here.
-std::optional<std::uint64_t> Zip64Record(ZipBytes& bytes, std::uint64_t end, std::uint64_t recorded)
-{
-    if (bytes.Holds(recorded, kEnd64Record)) {
-        return recorded;
-    }
-    if (end < kEnd64Before || end - kEnd64Before < recorded || !bytes.Holds(end - kEnd64Before, kEnd64Record)) {
+    if (!in.seekg(0, std::ios::end)) {
         return std::nullopt;
     }
-    return end - kEnd64Before;
-}
-
-// Where PhysicsFS 3.0.2 can fail an assertion, which ends the process: a
-// zip64 locator at the very start of the file, and one whose record it has
-// to search for (it fails on a record found below the locator's offset).
-bool AbortsPhysFS(ZipBytes& bytes, std::uint64_t end)
-{
-    if (!HasLocator(bytes, end)) {
-        return false;
-    }
-    const std::optional<std::uint64_t> recorded = bytes.Number(end - 12, 8);
-    return end == kLocatorSize || !recorded || !Zip64Record(bytes, end, *recorded);
-}
-
-std::optional<DirectoryPlace> Zip64Place(ZipBytes& bytes, std::uint64_t end)
-{
-    const std::optional<std::uint64_t> recorded = bytes.Number(end - 12, 8);
-    const std::optional<std::uint64_t> record = recorded ? Zip64Record(bytes, end, *recorded) : std::nullopt;
-    if (!record) {
+    const std::streamoff length = in.tellg();
+    if (length < 0) {
         return std::nullopt;
     }
-    const std::optional<std::uint64_t> entries = bytes.Number(*record + 32, 8);
-    const std::optional<std::uint64_t> offset = bytes.Number(*record + 48, 8);
-    const std::uint64_t in_front = *record - *recorded;
-    if (!entries || !offset || *offset > std::numeric_limits<std::uint64_t>::max() - in_front) {
+    FileEnd end;
+    end.size = static_cast<std::uint64_t>(length);
+    end.start = end.size > kSearched ? end.size - kSearched : 0;
+    end.bytes.resize(static_cast<std::size_t>(end.size - end.start));
+    in.seekg(static_cast<std::streamoff>(end.start));
+    if (!in.read(reinterpret_cast<char*>(end.bytes.data()), static_cast<std::streamsize>(end.bytes.size()))) {
         return std::nullopt;
     }
-    return DirectoryPlace{*offset + in_front, *entries};
+    return end;
 }
 
+struct DirectoryPlace {
+    std::uint64_t start;
+    std::uint64_t size;
+    std::uint64_t entries;
+};
+
+// PhysicsFS takes the last end record it finds. Only a plain one, the one
+// record that could be taken, one disk's, leaves nothing to choose: zip64
+// ends are read through offsets that PhysicsFS follows in ways of its own.
 // The directory ends where the end record starts, whatever its offset says:
 // a smaller offset means data in front of the archive.
-std::optional<DirectoryPlace> PlainPlace(ZipBytes& bytes, std::uint64_t end)
+std::optional<DirectoryPlace> OnlyPlainEnd(const FileEnd& end, const std::vector<std::uint64_t>& records)
 {
-    const std::optional<std::uint64_t> entries = bytes.Number(end + 10, 2);
-    const std::optional<std::uint64_t> size = bytes.Number(end + 12, 4);
-    const std::optional<std::uint64_t> offset = bytes.Number(end + 16, 4);
-    if (!entries || !size || !offset || *offset + *size > end) {
+    if (!end.Signatures(kEnd64Record).empty() || !end.Signatures(kEnd64Locator).empty()) {
         return std::nullopt;
     }
-    return DirectoryPlace{end - *size, *entries};
+    const std::uint64_t last = records.back();
+    const auto taken = [&end](std::uint64_t record) { return end.TakenAsPlainEnd(record); };
+    if (!taken(last) || std::count_if(records.begin(), records.end(), taken) != 1) {
+        return std::nullopt;
+    }
+    const std::uint64_t disks = end.Number(last + 4, 4);
+    const std::uint64_t entries = end.Number(last + 10, 2);
+    const std::uint64_t size = end.Number(last + 12, 4);
+    const std::uint64_t offset = end.Number(last + 16, 4);
+    if (disks != 0 || end.Number(last + 8, 2) != entries || offset + size > last) {
+        return std::nullopt;
+    }
+    return DirectoryPlace{last - size, size, entries};
 }
 
-// Every entry PhysicsFS reads, named as it names them: up to the first NUL.
-// False when the directory cannot be read to its last entry.
-bool ReadNames(ZipBytes& bytes, const DirectoryPlace& place, std::map<std::string, bool>& names)
+// Sizes, offset or disk that say "see the zip64 block": PhysicsFS then reads
+// the extra field in ways of its own.
+bool SaysZip64(const unsigned char* entry)
 {
-    if (place.start > bytes.Size()) {
-        return false;
+    return LittleEndian(entry + 20, 4) == kSaysZip64 || LittleEndian(entry + 24, 4) == kSaysZip64 ||
+           LittleEndian(entry + 42, 4) == kSaysZip64 || LittleEndian(entry + 34, 2) == kDiskSaysZip64;
+}
+
+// Blocks that fill the extra field exactly, none of them a zip64 block.
+bool BlocksFill(const std::string& extra)
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(extra.data());
+    std::size_t at = 0;
+    while (at < extra.size()) {
+        if (extra.size() - at < kBlockHeaderSize) {
+            return false;
+        }
+        const std::uint64_t length = LittleEndian(bytes + at + 2, 2);
+        if (LittleEndian(bytes + at, 2) == kZip64Block || length > extra.size() - at - kBlockHeaderSize) {
+            return false;
+        }
+        at += kBlockHeaderSize + static_cast<std::size_t>(length);
     }
-    std::istream& in = bytes.From(place.start);
+    return true;
+}
+
+// A file or folder by its Unix type, or no type at all; anything else may be
+// a link to PhysicsFS.
+bool MayBeLink(const unsigned char* entry)
+{
+    const auto type = static_cast<std::uint32_t>(LittleEndian(entry + 38, 4) >> 16) & kFileType;
+    return type != 0 && type != kRegularFile && type != kFolder;
+}
+
+// The entry under the name PhysicsFS gives it: up to the first NUL. False
+// for a name that is nothing, a second entry of a name (PhysicsFS refuses
+// some such archives and takes one of the two in others), and a link whose
+// name PhysicsFS could resolve to another.
+bool Named(std::string name, bool link, std::map<std::string, bool>& names)
+{
+    const std::size_t nul = name.find('\0');
+    if (nul != std::string::npos) {
+        name.resize(nul);
+    }
+    const std::vector<std::string> components = KeyComponents(name);
+    const bool dots = std::any_of(components.begin(), components.end(),
+                                  [](const std::string& component) { return component == "." || component == ".."; });
+    return !components.empty() && !(link && dots) && names.emplace(EntryKey(components), link).second;
+}
+
+// Every entry PhysicsFS reads, the records filling the directory exactly.
+// False at the first record whose reading is in any doubt.
+bool ReadNames(std::ifstream& in, const DirectoryPlace& place, std::map<std::string, bool>& names)
+{
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(place.start));
+    std::uint64_t read = 0;
     for (std::uint64_t i = 0; i < place.entries; ++i) {
         unsigned char entry[kEntrySize];
-        if (!in.read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry) {
+        if (!in.read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry ||
+            SaysZip64(entry)) {
             return false;
         }
         std::string name(LittleEndian(entry + 28, 2), '\0');
-        if (!in.read(&name[0], static_cast<std::streamsize>(name.size()))) {
+        std::string extra(LittleEndian(entry + 30, 2), '\0');
+        const std::uint64_t comment = LittleEndian(entry + 32, 2);
+        read += kEntrySize + name.size() + extra.size() + comment;
+        if (read > place.size || !in.read(&name[0], static_cast<std::streamsize>(name.size())) ||
+            !in.read(&extra[0], static_cast<std::streamsize>(extra.size())) ||
+            !in.ignore(static_cast<std::streamsize>(comment)) || !BlocksFill(extra) ||
+            !Named(name, MayBeLink(entry), names)) {
             return false;
         }
-        in.ignore(static_cast<std::streamsize>(LittleEndian(entry + 30, 2) + LittleEndian(entry + 32, 2)));
-        const std::size_t nul = name.find('\0');
-        if (nul != std::string::npos) {
-            name.resize(nul);
-        }
-        const bool link = ((LittleEndian(entry + 38, 4) >> 16) & kFileType) == kLink;
-        bool& named_link = names[EntryKey(name)];
-        named_link = named_link || link;
     }
-    return true;
+    return read == place.size;
 }
 
 } // namespace
 
 Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file)
 {
-    ZipBytes bytes(file);
-    if (!bytes.Opened()) {
+    std::ifstream in(file, std::ios::binary);
+    const std::optional<FileEnd> end = ReadEnd(in);
+    if (!end) {
         return;
     }
-    std::vector<std::uint64_t> taken;
-    for (const std::uint64_t end : bytes.EndRecords()) {
-        ends_physfs = ends_physfs || AbortsPhysFS(bytes, end);
-        if (MayBeTaken(bytes, end)) {
-            taken.push_back(end);
-        }
-    }
-    if (taken.empty()) {
+    const std::vector<std::uint64_t> records = end->Signatures(kEndRecord);
+    if (records.empty()) {
         known = Known::NotAZip;
         return;
     }
-    if (taken.size() > 1) {
-        return;
-    }
-    const std::uint64_t end = taken.front();
-    const std::optional<DirectoryPlace> place = HasLocator(bytes, end) ? Zip64Place(bytes, end) : PlainPlace(bytes, end);
-    if (place && ReadNames(bytes, *place, names)) {
+    const std::optional<DirectoryPlace> place = OnlyPlainEnd(*end, records);
+    if (place && ReadNames(in, *place, names)) {
         known = Known::Directory;
     } else {
         names.clear();
@@ -270,13 +243,16 @@ bool Allegro5ZipDirectory::MayAsk(const std::string& name) const
     if (known != Known::Directory) {
         return known == Known::NotAZip;
     }
-    const std::string key = EntryKey(name);
-    if (key.empty()) {
-        return true;
+    const std::vector<std::string> components = KeyComponents(name);
+    for (auto end = components.begin(); end != components.end(); ++end) {
+        const auto named = names.find(EntryKey({components.begin(), end + 1}));
+        if (named != names.end() && named->second) {
+            return false;
+        }
     }
-    const auto named = names.find(key);
-    if (named != names.end()) {
-        return !named->second;
+    const std::string key = EntryKey(components);
+    if (key.empty() || names.count(key) != 0) {
+        return true;
     }
     const std::string folder = key + "/";
     const auto below = names.lower_bound(folder);

@@ -6,15 +6,20 @@
 //
 // PhysicsFS follows a zip's link whenever it is asked anything about it, and
 // some targets send it round for ever, so the file system asks it only about
-// names this reading knows to be no link. PhysicsFS reads the directory that
-// the last end record of the file points to; when the file holds more than one
-// end record PhysicsFS could take, or the directory cannot be read to its
-// end, nothing is known and nothing may be asked. A file with no end record
-// PhysicsFS could take is no zip to it: another reader (7z, which has no
-// links) is what mounted it, and everything may be asked.
+// names this reading knows to be no link. The reading fails closed: it
+// knows a directory only when the file is of the one shape whose reading by
+// PhysicsFS 3.0.2 leaves no choice (the last end record of the file's end is
+// a plain one, whole, its comment reaching the end of the file, no zip64
+// record or locator near it, and a directory of records that fill it exactly,
+// none with a zip64 value or an extra field that its blocks do not fill).
+// Anything else that PhysicsFS could take for a zip is not to be mounted at
+// all. A file with no end record near its end is no zip to PhysicsFS:
+// another reader (7z, which has no links) is what mounts it, and everything
+// may be asked.
 //
-// The reading looks at the last 65 KiB of the file and at the directory alone,
-// never outside the file, and keeps the directory's names and nothing more.
+// The reading looks at the last 128 KiB of the file and at the directory
+// alone, never outside the file, and keeps the directory's names and nothing
+// more.
 
 #include <cstddef>
 #include <map>
@@ -22,20 +27,19 @@
 
 class Allegro5ZipDirectory {
 public:
-    // Knows nothing: nothing may be asked.
+    // Knows nothing: the file is not to be mounted.
     Allegro5ZipDirectory() = default;
-    // Reads the file's end records and the directory they point to.
+    // Reads the file's end and the directory it points to.
     explicit Allegro5ZipDirectory(const std::string& file);
 
-    // PhysicsFS 3.0.2 can end the process (a failed assertion) on mounting
-    // a file whose zip64 end locator starts the file, or whose zip64 end
-    // record it has to search for, being neither at the locator's offset
-    // nor right before the locator: such a file must not be mounted.
-    bool EndsPhysFS() const { return ends_physfs; }
+    // Whether PhysicsFS may be given the file: it is no zip to PhysicsFS,
+    // or the directory PhysicsFS reads is known for certain.
+    bool MayMount() const { return known != Known::Nothing; }
 
     // Whether PhysicsFS may be asked about the entry of that name (as Allegro
     // or an archive names it, separators in any number): the root, a name of
-    // the directory that is no link, or a folder that such a name lies in.
+    // the directory that is no link, or a folder that such a name lies in,
+    // none of them below a link.
     bool MayAsk(const std::string& name) const;
 
     // What the reading keeps: the names of the directory, each once.
@@ -46,8 +50,7 @@ private:
     enum class Known { NotAZip, Directory, Nothing };
 
     Known known = Known::Nothing;
-    bool ends_physfs = false;
-    // Every name of the directory, and whether an entry of that name is a link.
+    // Every name of the directory, and whether its entry may be a link.
     std::map<std::string, bool> names;
 };
 
