@@ -16,8 +16,9 @@ bool WindowSystemReachable();
 // From now on a lost connection to the window system (its server ended, a
 // forwarded display dropped) ends the process, whichever thread finds it:
 // the log flushed, one line on standard error that says so, a failure status.
-// A request the server refuses is written as one line on standard error, and
-// the program goes on.
+// A request the server refuses is written as one line on standard error, once
+// for each kind of refusal (the error, the request and its minor number) in
+// the process, and the program goes on.
 void HandleWindowSystemErrors();
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,54 @@ void WriteLostLine(const char* display_name)
     EpicFail();
 }
 
+// Values that the X error handler records and other threads read, without a
+// lock: values are only added, each in the first free slot, so that two
+// threads adding the same value meet in the same slot and only one of them
+// adds it.
+template <std::size_t N>
+class AddOnlySet {
+public:
+    // True when the value was not there and now is; false when it was there
+    // already or no slot is left. The value is not 0.
+    bool Add(unsigned long value)
+    {
+        for (std::atomic<unsigned long>& slot : slots) {
+            unsigned long held = 0;
+            if (slot.compare_exchange_strong(held, value) || held == value) {
+                return held == 0;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::array<std::atomic<unsigned long>, N> slots{};
+};
+
+// A refusal repeats with every frame drawn to a window that has gone: each
+// kind is written once. More kinds than this in one process are not written.
+AddOnlySet<64> refusals_written;
+
+// A kind of refusal: the error and the request refused, major and minor.
+unsigned long KindOf(const XErrorEvent& error)
+{
+    return static_cast<unsigned long>(error.error_code) | static_cast<unsigned long>(error.request_code) << 8 |
+           static_cast<unsigned long>(error.minor_code) << 16;
+}
+
+void WriteRefusedLine(Display* display, const XErrorEvent& error)
+{
+    char reason[128] = "";
+    XGetErrorText(display, error.error_code, reason, sizeof reason);
+    char line[256];
+    const int length = std::snprintf(line, sizeof line,
+                                     "The X server refused a request (%s; request %d.%d); the program goes on.\n",
+                                     reason, error.request_code, error.minor_code);
+    if (length > 0) {
+        static_cast<void>(write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    }
+}
+
 // A request the server refused: a window that another client destroyed, a
 // drawable that went while a drawing to it was on its way. Xlib's own handler
 // calls exit() inside the X call that met the refusal, on whatever thread
@@ -67,14 +116,8 @@ void WriteLostLine(const char* display_name)
 // the library is taken here.
 int ReportRefusedRequest(Display* display, XErrorEvent* error)
 {
-    char reason[128] = "";
-    XGetErrorText(display, error->error_code, reason, sizeof reason);
-    char line[256];
-    const int length = std::snprintf(line, sizeof line,
-                                     "The X server refused a request (%s; request %d.%d); the program goes on.\n",
-                                     reason, error->request_code, error->minor_code);
-    if (length > 0) {
-        static_cast<void>(write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    if (refusals_written.Add(KindOf(*error))) {
+        WriteRefusedLine(display, *error);
     }
     return 0;
 }
