@@ -336,11 +336,13 @@ TEST_F(Allegro5WindowTest, DisplayEventsOfEveryKnownKindPassWithTheirWindow)
 
 // Another X client destroys the window under the program, which then meets
 // requests that the server refuses, frame after frame, on whichever thread
-// makes them: no refusal is written twice, the program goes on, and the
-// window still closes.
-TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientStillCloses)
+// makes them. The window is gone for its user: at its next flip it asks to be
+// closed as its close button would, saying so once on standard error; no
+// refusal is written twice, the program goes on, and the window still closes.
+TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientAsksToBeClosedOnceAndStillCloses)
 {
     Allegro5GraphicsContext* window = NewWindow("destroyed elsewhere");
+    heard.ListenTo(window);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
@@ -352,10 +354,22 @@ TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientStillCloses)
         window->Clear(VorpaColor(0, 0, 255, 255));
         window->FlipDisplay();
     }
+    RecordingListener::Heard close{};
+    const bool asked = heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience, &close);
     manager->DestroyWindow(Id(window));
     const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(asked) << "heard " << testing::PrintToString(heard.Types());
+    EXPECT_EQ(close.event.source, static_cast<VorpaEventSource*>(window));
+    EXPECT_EQ(close.event.display.width, 320);
+    EXPECT_EQ(close.event.display.height, 200);
+    const std::vector<int> types = heard.Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), VORPA_EVENT_DISPLAY_CLOSE), 1);
     EXPECT_EQ(manager->WindowCount(), 0);
     std::vector<std::string> lines = vorpatest::LinesOf(errors);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "The window \"destroyed elsewhere\" was destroyed by another X client; it counts as closed."),
+              1)
+        << errors;
     std::sort(lines.begin(), lines.end());
     EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << "a line written twice:\n" << errors;
 }

@@ -78,6 +78,12 @@ public:
         return false;
     }
 
+    bool Holds(unsigned long value) const
+    {
+        return std::any_of(slots.begin(), slots.end(),
+                           [value](const std::atomic<unsigned long>& slot) { return slot.load() == value; });
+    }
+
 private:
     std::array<std::atomic<unsigned long>, N> slots{};
 };
@@ -85,6 +91,8 @@ private:
 // A refusal repeats with every frame drawn to a window that has gone: each
 // kind is written once. More kinds than this in one process are not written.
 AddOnlySet<64> refusals_written;
+// The X windows that the server says do not exist.
+AddOnlySet<16> windows_gone;
 
 // A kind of refusal: the error and the request refused, major and minor.
 unsigned long KindOf(const XErrorEvent& error)
@@ -112,10 +120,14 @@ void WriteRefusedLine(Display* display, const XErrorEvent& error)
 // made it, with that connection's lock and often Allegro's held: the
 // exit-time handlers then wait for those locks, and the process hangs where it
 // should have ended. A refused request changes nothing on the server, so the
-// program goes on, and one line says what was refused. As above, no lock of
-// the library is taken here.
+// program goes on, and one line says what was refused. A window that the
+// server names as not there is recorded for its owner to find
+// (WindowDestroyedElsewhere); as above, no lock of the library is taken here.
 int ReportRefusedRequest(Display* display, XErrorEvent* error)
 {
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid != 0) {
+        windows_gone.Add(error->resourceid);
+    }
     if (refusals_written.Add(KindOf(*error))) {
         WriteRefusedLine(display, *error);
     }
@@ -150,6 +162,12 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display)
     XSetInputFocus(connection.get(), window, RevertToParent, CurrentTime);
     XSync(connection.get(), False);
     return true;
+}
+
+bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display)
+{
+    const XID window = al_get_x_window_id(display);
+    return window != 0 && windows_gone.Holds(window);
 }
 
 bool WindowSystemReachable()
