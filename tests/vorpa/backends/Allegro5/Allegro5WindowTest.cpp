@@ -374,6 +374,35 @@ TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientAsksToBeClosedOnceAndSt
     EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << "a line written twice:\n" << errors;
 }
 
+// However many windows go so in one process, each one asks to be closed.
+TEST_F(Allegro5WindowTest, EveryWindowDestroyedByAnotherClientAsksToBeClosed)
+{
+    std::vector<Allegro5GraphicsContext*> windows;
+    for (int i = 0; i < 20; ++i) {
+        windows.push_back(NewWindow("gone " + std::to_string(i), 64, 48));
+        ASSERT_NE(windows.back(), nullptr);
+        heard.ListenTo(windows.back());
+    }
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    for (Allegro5GraphicsContext* window : windows) {
+        XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
+    }
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    testing::internal::CaptureStderr();
+    for (Allegro5GraphicsContext* window : windows) {
+        window->MakeDisplayCurrent();
+        window->FlipDisplay();
+    }
+    for (Allegro5GraphicsContext* window : windows) {
+        EXPECT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience)) << window->ShortName();
+        manager->DestroyWindow(Id(window));
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 // Requests that the server refuses, named by the server's error and the
 // request, major and minor number; each is made twice on a connection of the
 // child's own, about a window that has been destroyed.

@@ -78,6 +78,27 @@ public:
         return false;
     }
 
+private:
+    std::array<std::atomic<unsigned long>, N> slots{};
+};
+
+// A refusal repeats with every frame drawn to a window that has gone: each
+// kind is written once. More kinds than this in one process are not written.
+AddOnlySet<64> refusals_written;
+// The latest values that the X error handler recorded, without a lock: a
+// new value takes the oldest slot. A window that has gone is named again by
+// every request made of it, so it is among them whenever its owner looks,
+// right after such a request, however many windows went before it.
+template <std::size_t N>
+class LatestValues {
+public:
+    void Add(unsigned long value)
+    {
+        if (!Holds(value)) {
+            slots[next.fetch_add(1) % N].store(value);
+        }
+    }
+
     bool Holds(unsigned long value) const
     {
         return std::any_of(slots.begin(), slots.end(),
@@ -86,13 +107,11 @@ public:
 
 private:
     std::array<std::atomic<unsigned long>, N> slots{};
+    std::atomic<std::size_t> next{0};
 };
 
-// A refusal repeats with every frame drawn to a window that has gone: each
-// kind is written once. More kinds than this in one process are not written.
-AddOnlySet<64> refusals_written;
-// The X windows that the server says do not exist.
-AddOnlySet<16> windows_gone;
+// The X windows that the server has lately said do not exist.
+LatestValues<16> windows_gone;
 
 // A kind of refusal: the error and the request refused, major and minor.
 unsigned long KindOf(const XErrorEvent& error)
