@@ -58,10 +58,9 @@ void WriteLostLine(const char* display_name)
     EpicFail();
 }
 
-// Values that the X error handler records and other threads read, without a
-// lock: values are only added, each in the first free slot, so that two
-// threads adding the same value meet in the same slot and only one of them
-// adds it.
+// Values that the X error handler records on any thread, without a lock:
+// values are only added, each in the first free slot, so that two threads
+// adding the same value meet in the same slot and only one of them adds it.
 template <std::size_t N>
 class AddOnlySet {
 public:
@@ -85,6 +84,7 @@ private:
 // A refusal repeats with every frame drawn to a window that has gone: each
 // kind is written once. More kinds than this in one process are not written.
 AddOnlySet<64> refusals_written;
+
 // The latest values that the X error handler recorded, without a lock: a
 // new value takes the oldest slot. A window that has gone is named again by
 // every request made of it, so it is among them whenever its owner looks,
