@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,7 @@ const std::string kNoTileSheetWarning =
 const std::string kAttemptLine = "Attempting to advance human player from E2 to E4\n";
 const std::string kPlayedLine = "Advance Human Player return true\n";
 const std::string kRefusedLine = "Advance Human Player return false\n";
+const std::string kDestroyedLine = "The window \"Main window\" was destroyed by another X client; it counts as closed.";
 
 constexpr int kSquare = 96;
 // Highlight frames reach about 4 pixels into a square; pieces keep clear of
@@ -384,6 +386,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"Escape", [](x11test::XSession& x) { x.Tap(XK_Escape); }},
                       CloseCase{"WindowManagerRequest", [](x11test::XSession& x) { x.RequestClose(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& param_info) { return std::string(param_info.param.name); });
+
+// Another X client destroys the window: the player has no window left to
+// close, so the program ends as on the close button, saying why in one line.
+// The server refuses what the program still asks of the window, but each kind
+// of refusal is written once, not once per frame.
+TEST_F(ZelkClientEndToEnd, WindowDestroyedByAnotherClientEndsTheProgramWithOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    x.DestroyWindow();
+    ASSERT_NO_FATAL_FAILURE(ExpectEndWithStatusZero());
+    const std::string errors = program->Errors();
+    ASSERT_EQ(errors.compare(0, StartUpErrors().size(), StartUpErrors()), 0) << errors;
+    std::vector<std::string> lines = vorpatest::LinesOf(errors.substr(StartUpErrors().size()));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kDestroyedLine), 1) << errors;
+    // The refusals of a frame, and of closing the display: a few kinds.
+    EXPECT_LE(lines.size(), 10u) << errors;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << "a line written twice:\n" << errors;
+}
 
 // A sheet the twelve 128 x 128 tiles cannot be cut from, whether it ends
 // inside its image data (a download cut short) or is too small, leaves the

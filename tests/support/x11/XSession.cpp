@@ -279,6 +279,12 @@ void XSession::RequestClose()
     XSync(x, False);
 }
 
+void XSession::DestroyWindow()
+{
+    XDestroyWindow(x, window);
+    XSync(x, False);
+}
+
 void XSession::Resize(int width, int height)
 {
     XResizeWindow(x, window, static_cast<unsigned>(width), static_cast<unsigned>(height));

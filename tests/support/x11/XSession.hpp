@@ -94,6 +94,9 @@ public:
     void Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
     // What a window manager sends when the user closes the window.
     void RequestClose();
+    // What another client may do to any window: destroy it outright, without
+    // asking its program.
+    void DestroyWindow();
     // What a window manager does when the user drags the window's edge.
     void Resize(int width, int height);
 

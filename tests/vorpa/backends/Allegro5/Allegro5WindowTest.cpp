@@ -17,12 +17,14 @@
 #include "Vorpa/backends/Allegro5/Allegro5Image.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <allegro5/allegro_x.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -333,12 +335,14 @@ TEST_F(Allegro5WindowTest, DisplayEventsOfEveryKnownKindPassWithTheirWindow)
 }
 
 // Another X client destroys the window under the program, which then meets
-// requests that the server refuses, on whichever thread makes them: each
-// refusal is one line on standard error, the program goes on, and the window
-// still closes.
-TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientStillCloses)
+// requests that the server refuses, frame after frame, on whichever thread
+// makes them. The window is gone for its user: at its next flip it asks to be
+// closed as its close button would, saying so once on standard error; no
+// refusal is written twice, the program goes on, and the window still closes.
+TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientAsksToBeClosedOnceAndStillCloses)
 {
     Allegro5GraphicsContext* window = NewWindow("destroyed elsewhere");
+    heard.ListenTo(window);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
@@ -346,12 +350,114 @@ TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientStillCloses)
     XCloseDisplay(other);
 
     testing::internal::CaptureStderr();
-    window->Clear(VorpaColor(0, 0, 255, 255));
-    window->FlipDisplay();
+    for (int frame = 0; frame < 5; ++frame) {
+        window->Clear(VorpaColor(0, 0, 255, 255));
+        window->FlipDisplay();
+    }
+    RecordingListener::Heard close{};
+    const bool asked = heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience, &close);
     manager->DestroyWindow(Id(window));
     const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(asked) << "heard " << testing::PrintToString(heard.Types());
+    EXPECT_EQ(close.event.source, static_cast<VorpaEventSource*>(window));
+    EXPECT_EQ(close.event.display.width, 320);
+    EXPECT_EQ(close.event.display.height, 200);
+    const std::vector<int> types = heard.Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), VORPA_EVENT_DISPLAY_CLOSE), 1);
     EXPECT_EQ(manager->WindowCount(), 0);
-    EXPECT_NE(errors.find("The X server refused a request ("), std::string::npos) << errors;
+    std::vector<std::string> lines = vorpatest::LinesOf(errors);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "The window \"destroyed elsewhere\" was destroyed by another X client; it counts as closed."),
+              1)
+        << errors;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << "a line written twice:\n" << errors;
+}
+
+// However many windows go so in one process, each one asks to be closed.
+TEST_F(Allegro5WindowTest, EveryWindowDestroyedByAnotherClientAsksToBeClosed)
+{
+    std::vector<Allegro5GraphicsContext*> windows;
+    for (int i = 0; i < 20; ++i) {
+        windows.push_back(NewWindow("gone " + std::to_string(i), 64, 48));
+        ASSERT_NE(windows.back(), nullptr);
+        heard.ListenTo(windows.back());
+    }
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    for (Allegro5GraphicsContext* window : windows) {
+        XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
+    }
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    testing::internal::CaptureStderr();
+    for (Allegro5GraphicsContext* window : windows) {
+        window->MakeDisplayCurrent();
+        window->FlipDisplay();
+    }
+    for (Allegro5GraphicsContext* window : windows) {
+        EXPECT_TRUE(heard.WaitFor(VORPA_EVENT_DISPLAY_CLOSE, window, kPatience)) << window->ShortName();
+        manager->DestroyWindow(Id(window));
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// Requests that the server refuses, named by the server's error and the
+// request, major and minor number; each is made twice on a connection of the
+// child's own, about a window that has been destroyed.
+struct Refusal {
+    void (*make)(Display* x, Window gone);
+    const char* line;
+};
+
+const Refusal kRefusals[] = {
+    {[](Display* x, Window gone) { XMapWindow(x, gone); },
+     "The X server refused a request (BadWindow (invalid Window parameter); request 8.0); the program goes on.\n"},
+    {[](Display* x, Window gone) {
+         Window root = 0;
+         int at = 0;
+         unsigned int size = 0, depth = 0;
+         XGetGeometry(x, gone, &root, &at, &at, &size, &size, &size, &depth);
+     },
+     "The X server refused a request (BadDrawable (invalid Pixmap or Window parameter); request 14.0); the program "
+     "goes on.\n"},
+    {[](Display* x, Window gone) { XFreePixmap(x, gone); },
+     "The X server refused a request (BadPixmap (invalid Pixmap parameter); request 54.0); the program goes on.\n"},
+};
+
+// In a death test's child, which has written no refusal before.
+[[noreturn]] void MakeRefusedRequestsTwice()
+{
+    a5test::StartedGraphics();
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr) {
+        std::_Exit(2);
+    }
+    const Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x, gone);
+    XSync(x, False);
+    std::cerr << "requests:" << std::endl;
+    for (int round = 0; round < 2; ++round) {
+        for (const Refusal& refusal : kRefusals) {
+            refusal.make(x, gone);
+            XSync(x, False);
+        }
+    }
+    std::cerr << "end" << std::endl;
+    std::_Exit(0);
+}
+
+// The line names the server's reason for the error and the request refused;
+// a refusal that repeats, as one does with every frame drawn to a window that
+// has gone, is written only the first time.
+TEST(Allegro5RefusedRequests, EachKindIsOneLineNamingTheErrorAndTheRequest)
+{
+    std::string lines = "requests:\n";
+    for (const Refusal& refusal : kRefusals) {
+        lines += refusal.line;
+    }
+    EXPECT_EXIT(MakeRefusedRequestsTwice(), ::testing::ExitedWithCode(0), ::testing::EndsWith(lines + "end\n"));
 }
 
 // Allegro 5.2 also reports displays connected and disconnected; the kinds

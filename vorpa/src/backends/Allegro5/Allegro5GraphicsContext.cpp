@@ -10,7 +10,10 @@
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
+#include "Allegro5PlatformFocus.hpp"
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -90,6 +93,7 @@ bool Allegro5GraphicsContext::Create(int width, int height, int flags)
     }
     scrw = al_get_display_width(display);
     scrh = al_get_display_height(display);
+    close_asked_for_destroyed = false;
     RegisterDisplay();
     LoadDefaultFont();
     ResetBackBuffer();
@@ -201,6 +205,27 @@ void Allegro5GraphicsContext::PrivateFlipDisplay()
 {
     al_flip_display();
     ResetBackBuffer();
+    NoticeDestroyedElsewhere();
+}
+
+// Allegro says nothing when another X client destroys the window, and every
+// frame drawn to it is refused: its user has no window left to close. The
+// window asks to be closed, once, as its close button would.
+void Allegro5GraphicsContext::NoticeDestroyedElsewhere()
+{
+    if (close_asked_for_destroyed || !WindowDestroyedElsewhere(display)) {
+        return;
+    }
+    close_asked_for_destroyed = true;
+    const std::string line =
+        StringPrintF("The window \"%s\" was destroyed by another X client; it counts as closed.", ShortName());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    VorpaWarn() << line << std::endl;
+    VorpaEvent close = WindowEvent(VORPA_EVENT_DISPLAY_CLOSE, this);
+    close.source = this;
+    close.display.width = scrw;
+    close.display.height = scrh;
+    EmitEvent(close, nullptr);
 }
 
 void Allegro5GraphicsContext::MakeDisplayCurrent()

@@ -3,7 +3,8 @@
 
 // What Allegro 5 cannot do or check itself, asked of the window system:
 // giving a window the keyboard focus, whether there is a window system to
-// talk to at all, and what happens when it goes away or refuses a request.
+// talk to at all, what happens when it goes away or refuses a request, and
+// whether a window has been destroyed under the program.
 
 #include <allegro5/allegro.h>
 
@@ -16,8 +17,15 @@ bool WindowSystemReachable();
 // From now on a lost connection to the window system (its server ended, a
 // forwarded display dropped) ends the process, whichever thread finds it:
 // the log flushed, one line on standard error that says so, a failure status.
-// A request the server refuses is written as one line on standard error, and
-// the program goes on.
+// A request the server refuses is written as one line on standard error, once
+// for each kind of refusal (the error, the request and its minor number) in
+// the process, and the program goes on.
 void HandleWindowSystemErrors();
+
+// Whether the server has refused a request because the display's window does
+// not exist: another client destroyed it. Known from the refusals that the
+// handlers above have met, so only once a request naming the window has been
+// refused (the next flip of the display makes one).
+bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

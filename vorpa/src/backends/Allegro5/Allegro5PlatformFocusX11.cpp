@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -57,24 +58,97 @@ void WriteLostLine(const char* display_name)
     EpicFail();
 }
 
+// Values that the X error handler records on any thread, without a lock:
+// values are only added, each in the first free slot, so that two threads
+// adding the same value meet in the same slot and only one of them adds it.
+template <std::size_t N>
+class AddOnlySet {
+public:
+    // True when the value was not there and now is; false when it was there
+    // already or no slot is left. The value is not 0.
+    bool Add(unsigned long value)
+    {
+        for (std::atomic<unsigned long>& slot : slots) {
+            unsigned long held = 0;
+            if (slot.compare_exchange_strong(held, value) || held == value) {
+                return held == 0;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::array<std::atomic<unsigned long>, N> slots{};
+};
+
+// A refusal repeats with every frame drawn to a window that has gone: each
+// kind is written once. More kinds than this in one process are not written.
+AddOnlySet<64> refusals_written;
+
+// The latest values that the X error handler recorded, without a lock: a
+// new value takes the oldest slot. A window that has gone is named again by
+// every request made of it, so it is among them whenever its owner looks,
+// right after such a request, however many windows went before it.
+template <std::size_t N>
+class LatestValues {
+public:
+    void Add(unsigned long value)
+    {
+        if (!Holds(value)) {
+            slots[next.fetch_add(1) % N].store(value);
+        }
+    }
+
+    bool Holds(unsigned long value) const
+    {
+        return std::any_of(slots.begin(), slots.end(),
+                           [value](const std::atomic<unsigned long>& slot) { return slot.load() == value; });
+    }
+
+private:
+    std::array<std::atomic<unsigned long>, N> slots{};
+    std::atomic<std::size_t> next{0};
+};
+
+// The X windows that the server has lately said do not exist.
+LatestValues<16> windows_gone;
+
+// A kind of refusal: the error and the request refused, major and minor.
+unsigned long KindOf(const XErrorEvent& error)
+{
+    return static_cast<unsigned long>(error.error_code) | static_cast<unsigned long>(error.request_code) << 8 |
+           static_cast<unsigned long>(error.minor_code) << 16;
+}
+
+void WriteRefusedLine(Display* display, const XErrorEvent& error)
+{
+    char reason[128] = "";
+    XGetErrorText(display, error.error_code, reason, sizeof reason);
+    char line[256];
+    const int length = std::snprintf(line, sizeof line,
+                                     "The X server refused a request (%s; request %d.%d); the program goes on.\n",
+                                     reason, error.request_code, error.minor_code);
+    if (length > 0) {
+        static_cast<void>(write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    }
+}
+
 // A request the server refused: a window that another client destroyed, a
 // drawable that went while a drawing to it was on its way. Xlib's own handler
 // calls exit() inside the X call that met the refusal, on whatever thread
 // made it, with that connection's lock and often Allegro's held: the
 // exit-time handlers then wait for those locks, and the process hangs where it
 // should have ended. A refused request changes nothing on the server, so the
-// program goes on, and one line says what was refused. As above, no lock of
-// the library is taken here.
+// program goes on, and one line says what was refused. A window that the
+// server names as not there is recorded for its owner to find
+// (WindowDestroyedElsewhere); as above, no lock of the library is taken here.
 int ReportRefusedRequest(Display* display, XErrorEvent* error)
 {
-    char reason[128] = "";
-    XGetErrorText(display, error->error_code, reason, sizeof reason);
-    char line[256];
-    const int length = std::snprintf(line, sizeof line,
-                                     "The X server refused a request (%s; request %d.%d); the program goes on.\n",
-                                     reason, error->request_code, error->minor_code);
-    if (length > 0) {
-        static_cast<void>(write(STDERR_FILENO, line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid != 0) {
+        windows_gone.Add(error->resourceid);
+    }
+    if (refusals_written.Add(KindOf(*error))) {
+        WriteRefusedLine(display, *error);
     }
     return 0;
 }
@@ -107,6 +181,12 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display)
     XSetInputFocus(connection.get(), window, RevertToParent, CurrentTime);
     XSync(connection.get(), False);
     return true;
+}
+
+bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display)
+{
+    const XID window = al_get_x_window_id(display);
+    return window != 0 && windows_gone.Holds(window);
 }
 
 bool WindowSystemReachable()

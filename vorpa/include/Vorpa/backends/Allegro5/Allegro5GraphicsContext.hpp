@@ -15,6 +15,12 @@
 // has no drawing target, and drawing to it is refused (a failed
 // precondition: the debug program ends, release draws nothing).
 //
+// A window that another X client destroys is gone for its user: at its next
+// flip the window says so in one line on standard error (and in the log) and
+// emits VORPA_EVENT_DISPLAY_CLOSE, with its size and no position, once, as its
+// close button would; a program closes it as it does on that button. Until it
+// is closed the display stays, and drawing to it changes nothing.
+//
 // VORPA_DIRECT3D has no meaning on this platform: it is refused with an error
 // line and the window is made without it.
 
@@ -153,9 +159,13 @@ private:
     Allegro5WindowManager* Manager() const;
     void RegisterDisplay();
     void DestroyDisplay();
+    void NoticeDestroyedElsewhere();
 
     Allegro5WindowManager* const made_by;
     ALLEGRO_DISPLAY* display = nullptr;
+    // The display's X window was destroyed by another client and the window
+    // has asked to be closed for it.
+    bool close_asked_for_destroyed = false;
     Allegro5Image realbackbuffer{"A5GC::realbackbuffer"};
     std::int32_t blender_op = ALLEGRO_ADD;
     std::int32_t blender_src = ALLEGRO_ONE;
