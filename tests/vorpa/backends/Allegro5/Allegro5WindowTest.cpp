@@ -301,9 +301,6 @@ TEST_F(Allegro5WindowTest, AWindowMadeToHearExposuresHearsOne)
     heard.ListenTo(window);
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    XClearArea(other, al_get_x_window_id(window->AllegroDisplay()), 10, 20, 30, 40, True);
-    XSync(other, False);
-    XCloseDisplay(other);
 
     // The window's first exposure, when it was mapped, may come first.
     const auto cleared = [window](const VorpaEvent& e) {
@@ -311,8 +308,18 @@ TEST_F(Allegro5WindowTest, AWindowMadeToHearExposuresHearsOne)
         return e.type == VORPA_EVENT_DISPLAY_EXPOSE && e.window == window &&
                std::vector<int>{area.x, area.y, area.width, area.height} == std::vector<int>{10, 20, 30, 40};
     };
+    // The server exposes an area only of a window it shows, and on a loaded
+    // machine it may not show this one yet: the area is cleared again until
+    // its exposure comes.
     RecordingListener::Heard expose{};
-    ASSERT_TRUE(heard.WaitFor(cleared, kPatience, &expose)) << "heard " << testing::PrintToString(heard.Types());
+    bool exposed = false;
+    for (int round = 0; round < 5 && !exposed; ++round) {
+        XClearArea(other, al_get_x_window_id(window->AllegroDisplay()), 10, 20, 30, 40, True);
+        XSync(other, False);
+        exposed = heard.WaitFor(cleared, kPatience / 5, &expose);
+    }
+    XCloseDisplay(other);
+    ASSERT_TRUE(exposed) << "heard " << testing::PrintToString(heard.Types());
     EXPECT_EQ(expose.event.source, static_cast<VorpaEventSource*>(window));
 }
 
