@@ -19,6 +19,7 @@ using vorpatest::EventOfType;
 using vorpatest::RecordingListener;
 using vorpatest::StdEventQueue;
 using vorpatest::StdThread;
+using vorpatest::StoppableSource;
 using vorpatest::TestSource;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Doubles, EventQueueContract, vorpatest::DoubleBackend);
@@ -241,11 +242,6 @@ private:
 };
 
 // A plain source that its tests may stop.
-class StoppableSource : public TestSource {
-public:
-    using VorpaEventSource::StopBroadcasting;
-};
-
 // A plain source and a queue, each with the source that makes it emit and
 // the way it stops broadcasting (the queue's last, as it goes).
 class EmittingSources : public ::testing::Test {
@@ -583,6 +579,35 @@ void AListenerDestroyedAfterTheQueueCallingItWent()
     EXPECT_FALSE(source.HasListeners());
 }
 
+// One thread emits into a listener. While the listener runs, a second thread
+// stops the source's broadcasting, which takes the listener off at once and
+// then waits for its call; this thread then makes the listener leave that
+// source, as a subclass's destructor may before its members go. The leaving
+// returns only once the call on the first thread has.
+void AListenerLeavesASourceThatHasLetItGo()
+{
+    StoppableSource source;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> left{false};
+    std::atomic<bool> finished{false};
+    SteppingTally listener([&] {
+        inside = true;
+        // Long enough for the leaving to return, were it not to wait.
+        HoldUntil([&] { return left.load(); }, 0.05);
+        finished = true;
+    });
+    listener.ListenTo(&source);
+    std::thread emitting([&] { source.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
+    ASSERT_TRUE(HoldUntil([&] { return inside.load(); }, 10.0));
+    std::thread stopping([&] { source.StopBroadcasting(); });
+    EXPECT_TRUE(HoldUntil([&] { return !listener.HasSources(); }, 10.0));
+    listener.StopListeningTo(&source);
+    EXPECT_TRUE(finished.load()) << "the leaving returned while the source's call into the listener ran";
+    left = true;
+    emitting.join();
+    stopping.join();
+}
+
 struct Topology {
     const char* name;
     int rounds;
@@ -614,7 +639,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Topology{"QueuesThatListenToEachOtherDestroyedAtOnce", 300,
                                QueuesThatListenToEachOtherDestroyedAtOnce},
                       Topology{"AListenerDestroyedAfterTheQueueCallingItWent", 20,
-                               AListenerDestroyedAfterTheQueueCallingItWent}),
+                               AListenerDestroyedAfterTheQueueCallingItWent},
+                      Topology{"AListenerLeavesASourceThatHasLetItGo", 20, AListenerLeavesASourceThatHasLetItGo}),
     [](const ::testing::TestParamInfo<Topology>& shape) { return std::string(shape.param.name); });
 
 // Without its native parts a queue works unlocked, and nothing signals.

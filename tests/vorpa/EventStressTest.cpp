@@ -36,6 +36,7 @@
 
 using vorpatest::EventOfType;
 using vorpatest::StdEventQueue;
+using vorpatest::StoppableSource;
 using vorpatest::TestSource;
 
 namespace {
@@ -44,11 +45,6 @@ constexpr int kSlots = 10;
 constexpr int kThreads = 4;
 // Actions taken from inside notifications nest no deeper.
 constexpr int kNestedActions = 2;
-
-class StoppableSource : public TestSource {
-public:
-    using VorpaEventSource::StopBroadcasting;
-};
 
 // As every subclass of a listener, it stops first thing in its destructor:
 // a delivery that reached it later would read its virtual table as the base

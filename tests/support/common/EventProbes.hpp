@@ -22,6 +22,13 @@ public:
     void Emit(int type, VorpaThread* thread = MAIN_THREAD);
 };
 
+// A plain source that can be told to stop broadcasting, as a source's own
+// destruction would.
+class StoppableSource : public TestSource {
+public:
+    using VorpaEventSource::StopBroadcasting;
+};
+
 // Every event its sources emit, from whichever thread, with that thread.
 class RecordingListener : public VorpaEventListener {
 public:

@@ -14,9 +14,11 @@
 //   itself inside of: the listener's own notification on this thread, or one
 //   on another thread that is waiting, directly or through others, for this
 //   thread to return. Waiting for that call would wait for ever.
-// - A listener that stops listening altogether (StopListening, or its
-//   destruction) waits so for every call into it, also for one from a source
-//   that has already let it go, such as a queue being destroyed.
+// - The wait holds also when the source has already let the listener go (a
+//   source that stops broadcasting, or a queue being destroyed, takes its
+//   listeners off before it waits for its calls into them), and a listener
+//   that stops listening altogether (StopListening, or its destruction) waits
+//   so for every call into it, whichever source made it.
 // - A source, queue or listener may be destroyed from inside a notification
 //   that it makes or hears, on a thread it does not own: the emission touches
 //   it no more. (A queue whose WaitForEvent for a type goes on waiting after

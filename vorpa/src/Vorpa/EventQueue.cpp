@@ -146,14 +146,13 @@ private:
 void VorpaEventWiring::Leave(VorpaEventSource* s, VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
 {
     const auto it = l->FindSource(s);
-    const bool listened = it != l->sources.end();
-    if (listened) {
+    if (it != l->sources.end()) {
         l->sources.erase(it);
     }
     s->UnsubscribeListener(l);
-    if (listened) {
-        AwaitCalls([s, l](const CallRecord& c) { return c.source == s && c.listener == l; }, lock);
-    }
+    // Also when s had let l go already: a source that stops broadcasting takes
+    // its listeners off before it waits for its calls into them.
+    AwaitCalls([s, l](const CallRecord& c) { return c.source == s && c.listener == l; }, lock);
 }
 
 void VorpaEventWiring::LeaveForGood(VorpaEventListener* l, std::unique_lock<std::mutex>& lock)
