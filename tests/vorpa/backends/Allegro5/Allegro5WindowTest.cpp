@@ -240,6 +240,9 @@ TEST_F(Allegro5WindowTest, DestroyedWindowHasNothingToDrawTo)
     } else {
         window->DrawFilledRectangle(0, 0, 5, 5, VorpaColor(255, 0, 0, 255));
         window->Clear(VorpaColor(0, 0, 0, 255));
+        // A flip has no display to show, and none to ask the X server about.
+        window->FlipDisplay();
+        EXPECT_FALSE(window->Valid());
     }
 }
 

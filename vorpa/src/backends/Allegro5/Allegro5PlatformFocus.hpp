@@ -19,13 +19,15 @@ bool WindowSystemReachable();
 // the log flushed, one line on standard error that says so, a failure status.
 // A request the server refuses is written as one line on standard error, once
 // for each kind of refusal (the error, the request and its minor number) in
-// the process, and the program goes on.
+// the process, for the first 64 kinds (none after), and the program goes on.
 void HandleWindowSystemErrors();
 
 // Whether the server has refused a request because the display's window does
 // not exist: another client destroyed it. Known from the refusals that the
-// handlers above have met, so only once a request naming the window has been
-// refused (the next flip of the display makes one).
+// handlers above have met, so only once the refusal of a request naming the
+// window has reached the program (a flip of the display makes such a request;
+// the refusal comes back with the next reply the connection waits for). False
+// without a display.
 bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

@@ -185,6 +185,10 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display)
 
 bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display)
 {
+    // A window destroyed here, or never made, has no display to ask about.
+    if (display == nullptr) {
+        return false;
+    }
     const XID window = al_get_x_window_id(display);
     return window != 0 && windows_gone.Holds(window);
 }

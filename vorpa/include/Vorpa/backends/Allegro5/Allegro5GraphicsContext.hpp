@@ -15,8 +15,10 @@
 // has no drawing target, and drawing to it is refused (a failed
 // precondition: the debug program ends, release draws nothing).
 //
-// A window that another X client destroys is gone for its user: at its next
-// flip the window says so in one line on standard error (and in the log) and
+// A window that another X client destroys is gone for its user: at the
+// first flip after the server's refusal of a request naming it has reached
+// the program (under Xvfb the flip's own drawing makes one and waits for the
+// answer; another driver may take a frame or two more) the window says so in one line on standard error (and in the log) and
 // emits VORPA_EVENT_DISPLAY_CLOSE, with its size and no position, once, as its
 // close button would; a program closes it as it does on that button. Until it
 // is closed the display stays, and drawing to it changes nothing.
