@@ -114,6 +114,10 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
          {"in.txt"}, {"inner.zip", "ok.txt"}},
         {"a file below a link", ZipOf({{"d", "/.x", kSymbolicLink}, {"d/x", "x"}}), {}, {"d", "d/x"},
          {"(not mounted)"}},
+        // Its letters are a plain entry's; what they may stand for is the
+        // link. PhysicsFS lists "." as a folder of its own.
+        {"a dotted name beside a link", ZipOf({{"./l", "p"}, {"l", "/.x", kSymbolicLink}}), {},
+         {".", "./l", "/./l", "l"}, {".", "l"}},
         {"no zip", "7z\xBC\xAF\x27\x1C but no more", {"ok.txt", "link", "anything"}, {}, {"(not mounted)"}},
     };
     for (const auto& c : cases) {

@@ -173,6 +173,13 @@ bool MayBeLink(const unsigned char* entry)
     return type != 0 && type != kRegularFile && type != kFolder;
 }
 
+// A name with a "." or ".." in it may stand for another name.
+bool HasDots(const std::vector<std::string>& components)
+{
+    return std::any_of(components.begin(), components.end(),
+                       [](const std::string& component) { return component == "." || component == ".."; });
+}
+
 // The entry under the name PhysicsFS gives it: up to the first NUL. False
 // for a name that is nothing, a second entry of a name (PhysicsFS refuses
 // some such archives and takes one of the two in others), and a link whose
@@ -184,9 +191,8 @@ bool Named(std::string name, bool link, std::map<std::string, bool>& names)
         name.resize(nul);
     }
     const std::vector<std::string> components = KeyComponents(name);
-    const bool dots = std::any_of(components.begin(), components.end(),
-                                  [](const std::string& component) { return component == "." || component == ".."; });
-    return !components.empty() && !(link && dots) && names.emplace(EntryKey(components), link).second;
+    return !components.empty() && !(link && HasDots(components)) &&
+           names.emplace(EntryKey(components), link).second;
 }
 
 // Every entry PhysicsFS reads, the records filling the directory exactly.
@@ -244,6 +250,11 @@ bool Allegro5ZipDirectory::MayAsk(const std::string& name) const
         return known == Known::NotAZip;
     }
     const std::vector<std::string> components = KeyComponents(name);
+    // Matched by its letters, such a name could pass where the name it stands
+    // for is a link.
+    if (HasDots(components)) {
+        return false;
+    }
     for (auto end = components.begin(); end != components.end(); ++end) {
         const auto named = names.find(EntryKey({components.begin(), end + 1}));
         if (named != names.end() && named->second) {
