@@ -241,7 +241,6 @@ private:
     std::function<void()> step;
 };
 
-// A plain source that its tests may stop.
 // A plain source and a queue, each with the source that makes it emit and
 // the way it stops broadcasting (the queue's last, as it goes).
 class EmittingSources : public ::testing::Test {
@@ -451,15 +450,25 @@ void APlainSourceDestroyedByItsListener()
     EXPECT_EQ(after.Count(), 0);
 }
 
-// A listener subclass with state of its own, which it reads in every
-// notification; it stops listening first thing in its destructor, as every
-// subclass must.
+// A listener subclass with state of its own, which it writes in every
+// notification after the step, if it has one: a listener freed while the
+// step runs shows as a use after free. It stops listening first thing in its
+// destructor, as every subclass must.
 class Tally : public VorpaEventListener {
 public:
+    Tally() = default;
+    explicit Tally(std::function<void()> s) : step(std::move(s)) {}
     ~Tally() override { StopListening(); }
-    void RespondToEvent(VorpaEvent e, VorpaThread*) override { heard.push_back(e.type); }
+    void RespondToEvent(VorpaEvent e, VorpaThread*) override
+    {
+        if (step) {
+            step();
+        }
+        heard.push_back(e.type);
+    }
 
 private:
+    std::function<void()> step;
     std::vector<int> heard;
 };
 
@@ -531,23 +540,6 @@ void QueuesThatListenToEachOtherDestroyedAtOnce()
     AtOnce([&] { first.reset(); }, [&] { second.reset(); });
 }
 
-// Runs a step in every notification, then notes the event in state of its
-// own: a listener freed while the step runs shows as a use after free.
-class SteppingTally : public VorpaEventListener {
-public:
-    explicit SteppingTally(std::function<void()> s) : step(std::move(s)) {}
-    ~SteppingTally() override { StopListening(); }
-    void RespondToEvent(VorpaEvent e, VorpaThread*) override
-    {
-        step();
-        heard.push_back(e.type);
-    }
-
-private:
-    std::function<void()> step;
-    std::vector<int> heard;
-};
-
 // One thread emits into a queue that calls a listener. While the listener
 // runs, a second thread destroys the queue, which takes the listener off at
 // once and then waits for the call into the queue; this thread then destroys
@@ -561,7 +553,7 @@ void AListenerDestroyedAfterTheQueueCallingItWent()
     queue->ListenTo(&source);
     std::atomic<bool> inside{false};
     std::atomic<bool> listener_gone{false};
-    auto listener = std::make_unique<SteppingTally>([&] {
+    auto listener = std::make_unique<Tally>([&] {
         inside = true;
         // Long enough for the listener's destruction to come, were it not to
         // wait for this call.
@@ -590,7 +582,7 @@ void AListenerLeavesASourceThatHasLetItGo()
     std::atomic<bool> inside{false};
     std::atomic<bool> left{false};
     std::atomic<bool> finished{false};
-    SteppingTally listener([&] {
+    Tally listener([&] {
         inside = true;
         // Long enough for the leaving to return, were it not to wait.
         HoldUntil([&] { return left.load(); }, 0.05);

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <thread>
 
 // ----------------------------------------------------------------- wiring
@@ -27,8 +26,7 @@ public:
     {
         // Never destroyed: sources and listeners with static storage may go
         // after it at exit.
-        alignas(VorpaEventWiring) static unsigned char storage[sizeof(VorpaEventWiring)];
-        static VorpaEventWiring* const wiring = new (storage) VorpaEventWiring;
+        static VorpaEventWiring* const wiring = new VorpaEventWiring;
         return *wiring;
     }
 
@@ -52,6 +50,9 @@ private:
         const VorpaEventSource* source;
         const VorpaEventListener* listener;
         std::thread::id thread;
+        // Set when the source stops broadcasting while the call runs: the
+        // emission that made it calls no one more.
+        bool source_stopped;
     };
     // A thread waiting in Leave, with the calls it waits for.
     struct Wait {
@@ -74,7 +75,6 @@ private:
     std::uint64_t last_call_id = 0;
     std::vector<CallRecord> calls;
     std::vector<const Wait*> waits;
-    std::vector<Emission*> emissions;
 };
 
 // One EmitEvent, made and ended with the lock held: the listeners when it
@@ -83,11 +83,7 @@ private:
 // emission that called it.
 class VorpaEventWiring::Emission {
 public:
-    Emission(VorpaEventSource& s, VorpaEventWiring& w) : source(s), wiring(w), listeners(s.listeners)
-    {
-        wiring.emissions.push_back(this);
-    }
-    ~Emission() { wiring.emissions.erase(std::find(wiring.emissions.begin(), wiring.emissions.end(), this)); }
+    Emission(VorpaEventSource& s, VorpaEventWiring& w) : source(s), wiring(w), listeners(s.listeners) {}
     Emission(const Emission&) = delete;
     Emission& operator=(const Emission&) = delete;
 
@@ -109,15 +105,15 @@ private:
 // listener but never touches either: both may be gone when the call returns.
 class VorpaEventWiring::Call {
 public:
-    Call(const Emission& emission, VorpaEventListener* l, std::unique_lock<std::mutex>& held)
-        : wiring(emission.wiring), lock(held)
+    Call(Emission& e, VorpaEventListener* l, std::unique_lock<std::mutex>& held)
+        : emission(e), wiring(e.wiring), lock(held)
     {
         VorpaEventSource& s = emission.source;
         if (emission.ended || s.FindListener(l) == s.listeners.end()) {
             return;
         }
         id = ++wiring.last_call_id;
-        wiring.calls.push_back({id, &s, l, std::this_thread::get_id()});
+        wiring.calls.push_back({id, &s, l, std::this_thread::get_id(), false});
         lock.unlock();
     }
     ~Call()
@@ -126,8 +122,10 @@ public:
             return;
         }
         lock.lock();
-        wiring.calls.erase(std::find_if(wiring.calls.begin(), wiring.calls.end(),
-                                        [this](const CallRecord& c) { return c.id == id; }));
+        const auto it = std::find_if(wiring.calls.begin(), wiring.calls.end(),
+                                     [this](const CallRecord& c) { return c.id == id; });
+        emission.ended = emission.ended || it->source_stopped;
+        wiring.calls.erase(it);
         if (!wiring.waits.empty()) {
             wiring.call_ended.notify_all();
         }
@@ -138,6 +136,7 @@ public:
     bool Started() const { return id != 0; }
 
 private:
+    Emission& emission;
     VorpaEventWiring& wiring;
     std::unique_lock<std::mutex>& lock;
     std::uint64_t id = 0;
@@ -185,9 +184,10 @@ void VorpaEventWiring::AwaitCalls(Into into, std::unique_lock<std::mutex>& lock)
 
 void VorpaEventWiring::EndEmissions(const VorpaEventSource* s)
 {
-    for (Emission* e : emissions) {
-        if (&e->source == s) {
-            e->ended = true;
+    // With the lock held, every emission under way is inside a call.
+    for (CallRecord& c : calls) {
+        if (c.source == s) {
+            c.source_stopped = true;
         }
     }
 }
@@ -245,7 +245,7 @@ void VorpaEventSource::EmitEvent(VorpaEvent e, VorpaThread* thread)
     if (listeners.empty()) {
         return;
     }
-    const VorpaEventWiring::Emission emission(*this, wiring);
+    VorpaEventWiring::Emission emission(*this, wiring);
     for (VorpaEventListener* l : emission.Listeners()) {
         const VorpaEventWiring::Call call(emission, l, lock);
         if (call.Started()) {
@@ -355,12 +355,7 @@ VorpaEventHandler::VorpaEventHandler(std::string objclass, std::string objname, 
 {
 }
 
-VorpaEventHandler::~VorpaEventHandler()
-{
-    // The derived queue's Destroy has stopped handling events; the base parts
-    // would do it again as they go.
-    queue.clear();
-}
+VorpaEventHandler::~VorpaEventHandler() = default;
 
 void VorpaEventHandler::StopHandlingEvents()
 {
