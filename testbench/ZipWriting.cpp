@@ -97,7 +97,17 @@ struct Layout {
     std::size_t directory_start = 0;
     std::size_t directory_end = 0;
     std::size_t records = 0;
+
+    std::uint64_t DirectorySize() const { return directory_end - directory_start; }
+    // From the archive's start, or from the file's when the directory lies
+    // before it.
+    std::uint64_t DirectoryOffset() const { return directory_start - std::min(base, directory_start); }
 };
+
+std::size_t LocalSize(const ZipEntry& entry)
+{
+    return kLocalHeaderSize + entry.name.size() + entry.data.size();
+}
 
 const ZipEntry* EntryOf(const ZipShape& shape, const ZipPart& part)
 {
@@ -112,7 +122,7 @@ std::size_t PartSize(const ZipShape& shape, const ZipPart& part)
     case ZipPart::Kind::LocalEntries: {
         std::size_t size = 0;
         for (const ZipEntry& entry : shape.entries) {
-            size += kLocalHeaderSize + entry.name.size() + entry.data.size();
+            size += LocalSize(entry);
         }
         return size;
     }
@@ -144,7 +154,7 @@ Layout LayOut(const ZipShape& shape)
             std::size_t at = layout.total;
             for (const ZipEntry& entry : shape.entries) {
                 layout.entry_offsets.push_back(at);
-                at += kLocalHeaderSize + entry.name.size() + entry.data.size();
+                at += LocalSize(entry);
             }
         }
         if (part.kind == ZipPart::Kind::DirectoryEntry && size > 0) {
@@ -162,19 +172,16 @@ std::string EndOf(const ZipPart& part, const Layout& layout, std::size_t at, std
 {
     const std::size_t after = at + kEndSize;
     const std::size_t to_the_end = file_size > after ? std::min<std::size_t>(file_size - after, 0xFFFF) : 0;
-    const std::uint64_t size = layout.directory_end - layout.directory_start;
-    const std::uint64_t offset = layout.directory_start - std::min(layout.base, layout.directory_start);
     return EndRecord(static_cast<std::uint16_t>(part.count.value_or(layout.records)),
-                     static_cast<std::uint32_t>(part.size.value_or(size)),
-                     static_cast<std::uint32_t>(part.offset.value_or(offset)),
+                     static_cast<std::uint32_t>(part.size.value_or(layout.DirectorySize())),
+                     static_cast<std::uint32_t>(part.offset.value_or(layout.DirectoryOffset())),
                      part.comment_length.value_or(static_cast<std::uint16_t>(to_the_end)));
 }
 
 std::string Zip64EndOf(const ZipPart& part, const Layout& layout)
 {
-    const std::uint64_t size = layout.directory_end - layout.directory_start;
-    const std::uint64_t offset = layout.directory_start - std::min(layout.base, layout.directory_start);
-    return Zip64EndRecord(part.count.value_or(layout.records), part.size.value_or(size), part.offset.value_or(offset));
+    return Zip64EndRecord(part.count.value_or(layout.records), part.size.value_or(layout.DirectorySize()),
+                          part.offset.value_or(layout.DirectoryOffset()));
 }
 
 // Reads a shape's choices from bytes; past their end every choice is zero.
@@ -245,7 +252,8 @@ ZipEntry EntryFrom(Choices& choices)
     return entry;
 }
 
-ZipPart Told(ZipPart part, Choices& choices)
+// The part, with the values the choices tell it to say.
+ZipPart ToldBy(Choices& choices, ZipPart part)
 {
     const std::uint8_t told = choices.Byte();
     if ((told & 1) != 0) {
@@ -304,13 +312,13 @@ void AddPartFrom(Choices& choices, ZipShape& shape)
         }
         return;
     case 5:
-        part = Told(ZipPart::Of(Kind::Zip64End), choices);
+        part = ToldBy(choices, ZipPart::Of(Kind::Zip64End));
         break;
     case 6:
-        part = Told(ZipPart::Of(Kind::Locator), choices);
+        part = ToldBy(choices, ZipPart::Of(Kind::Locator));
         break;
     case 7:
-        part = Told(ZipPart::Of(Kind::End), choices);
+        part = ToldBy(choices, ZipPart::Of(Kind::End));
         break;
     default:
         shape.cut += choices.Byte();
@@ -334,6 +342,21 @@ ZipPart ZipPart::Raw(std::string bytes)
     ZipPart part;
     part.bytes = std::move(bytes);
     return part;
+}
+
+ZipPart ZipPart::Told(Kind kind, std::optional<std::uint64_t> count, std::optional<std::uint64_t> size,
+                      std::optional<std::uint64_t> offset)
+{
+    ZipPart part = Of(kind);
+    part.count = count;
+    part.size = size;
+    part.offset = offset;
+    return part;
+}
+
+ZipPart ZipPart::EndSayingZip64()
+{
+    return Told(Kind::End, 0xFFFF, kSaysZip64, kSaysZip64);
 }
 
 void Put(std::string& out, std::uint64_t value, int bytes)
@@ -439,15 +462,11 @@ ZipShape ShapeOf(const std::vector<ZipEntry>& entries, const ZipLayout& layout)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         shape.parts.push_back(ZipPart::Of(Kind::DirectoryEntry, i));
     }
-    ZipPart end = ZipPart::Of(Kind::End);
     if (layout.zip64) {
         shape.parts.push_back(ZipPart::Of(Kind::Zip64End));
         shape.parts.push_back(ZipPart::Of(Kind::Locator));
-        end.count = 0xFFFF;
-        end.size = kSaysZip64;
-        end.offset = kSaysZip64;
     }
-    shape.parts.push_back(end);
+    shape.parts.push_back(layout.zip64 ? ZipPart::EndSayingZip64() : ZipPart::Of(Kind::End));
     return shape;
 }
 

@@ -55,6 +55,11 @@ struct ZipPart {
 
     static ZipPart Of(Kind kind, std::size_t entry = 0);
     static ZipPart Raw(std::string bytes);
+    // A part that says the values given in place of the layout's.
+    static ZipPart Told(Kind kind, std::optional<std::uint64_t> count, std::optional<std::uint64_t> size = {},
+                        std::optional<std::uint64_t> offset = {});
+    // A plain end record whose values send the reader to the zip64 end.
+    static ZipPart EndSayingZip64();
 };
 
 struct ZipShape {

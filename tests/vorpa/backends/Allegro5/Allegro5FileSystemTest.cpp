@@ -20,9 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +30,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -553,21 +551,20 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
     }
 }
 
-// PhysicsFS refuses the first, whose comment ends in the first bytes of an
-// end record, without an error code of its own; it ends the process (a
+// PhysicsFS would refuse the first, whose comment ends in the first bytes of
+// an end record, without an error code of its own, and end the process (a
 // failed assertion) on mounting the second, whose zip64 locator points one
-// byte past the record right before it.
+// byte past the record right before it: the zip reading refuses both before
+// PhysicsFS sees them.
 TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
 {
-    const std::string plain = ZipOf({{"a.txt", "a"}});
-    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
-    const std::string zip64 = ZipOf({{"a.txt", "a"}}, {"", true});
+    const std::vector<vorpatest::ZipEntry> entries{{"a.txt", "a"}};
     const struct {
         std::string name;
         std::string bytes;
     } cases[] = {
-        {"cut.zip", Patched(plain, plain.size() - 2, cut_end.size(), 2) + cut_end},
-        {"locator.zip", Patched(zip64, zip64.size() - 34, zip64.size() - 97, 8)},
+        {"cut.zip", a5test::CutEnd(entries)},
+        {"locator.zip", a5test::LocatorPastItsRecord(entries)},
     };
     for (const auto& c : cases) {
         Write(c.name, c.bytes);

@@ -137,16 +137,6 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
 using Kind = vorpatest::ZipPart::Kind;
 using vorpatest::ZipPart;
 
-ZipPart Told(Kind kind, std::optional<std::uint64_t> count, std::optional<std::uint64_t> size,
-             std::optional<std::uint64_t> offset)
-{
-    ZipPart part = ZipPart::Of(kind);
-    part.count = count;
-    part.size = size;
-    part.offset = offset;
-    return part;
-}
-
 // The entries, one record each, and an end record told what to say.
 std::string Ended(const std::vector<ZipEntry>& entries, const ZipPart& end, const std::string& after = "")
 {
@@ -170,7 +160,6 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
     ZipEntry sized_as_zip64{"s", "s"};
     sized_as_zip64.zip64_sizes = true;
     const std::string plain_zip = ZipOf(entries);
-    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
     // A comment that is itself an end record reaching the end of the file:
     // two end records PhysicsFS could take.
     const std::string second_end = vorpatest::EndRecord(0, 0, 0, 0);
@@ -186,17 +175,17 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
         {"zip64 block past its field", a5test::Zip64BlockPastItsField()},
         {"zip64", zip64},
         {"zip64 in front", ZipOf(entries, {std::string(100, 'P'), true})},
-        {"zip64 record below the locator's offset", Patched(zip64, zip64.size() - 34, record + 1, 8)},
+        {"zip64 record below the locator's offset", a5test::LocatorPastItsRecord(entries)},
         {"zip64 record searched for", Patched(moved, record, 0, 4)},
         {"locator first, past the end", zip64.substr(zip64.size() - 42)},
         {"locator first, at a zip64 end", a5test::LocatorFirstAtZip64End()},
-        {"cut end", Patched(plain_zip, plain_zip.size() - 2, cut_end.size(), 2) + cut_end},
+        {"cut end", a5test::CutEnd(entries)},
         {"two ends", Ended(entries, end, second_end)},
         {"end out of reach", Ended(entries, without_comment, std::string(70000, 'x'))},
-        {"more entries than records", Ended(entries, Told(Kind::End, 3, {}, {}))},
-        {"records short of the directory", Ended(entries, Told(Kind::End, 1, {}, {}))},
-        {"directory larger than the file", Ended(entries, Told(Kind::End, {}, 1000, {}))},
-        {"directory offset past the end record", Ended(entries, Told(Kind::End, {}, {}, 0xFFFFFF00u))},
+        {"more entries than records", Ended(entries, ZipPart::Told(Kind::End, 3, {}, {}))},
+        {"records short of the directory", Ended(entries, ZipPart::Told(Kind::End, 1, {}, {}))},
+        {"directory larger than the file", Ended(entries, ZipPart::Told(Kind::End, {}, 1000, {}))},
+        {"directory offset past the end record", Ended(entries, ZipPart::Told(Kind::End, {}, {}, 0xFFFFFF00u))},
         {"two disks", Patched(plain_zip, plain_zip.size() - 16, 1, 2)},
         {"counts that differ", Patched(plain_zip, plain_zip.size() - 14, 5, 2)},
         {"sizes that say zip64", ZipOf({sized_as_zip64, link})},

@@ -1,9 +1,5 @@
 #include "ZipsInDoubt.hpp"
 
-#include "ZipWriting.hpp"
-
-#include <vector>
-
 namespace a5test {
 
 namespace {
@@ -14,13 +10,10 @@ using Kind = vorpatest::ZipPart::Kind;
 
 const ZipEntry kLoopingLink{"l", "/.x", vorpatest::kSymbolicLink};
 
-// The parts, a zip64 end record unless they end in one, its locator, and the
-// signature of an end record alone.
-std::string CutEndOf(const std::vector<ZipEntry>& entries, std::vector<ZipPart> parts, bool zip64_end)
+// The parts, which end in a zip64 end record, its locator, and the signature
+// of an end record alone.
+std::string CutEndOf(const std::vector<ZipEntry>& entries, std::vector<ZipPart> parts)
 {
-    if (zip64_end) {
-        parts.push_back(ZipPart::Of(Kind::Zip64End));
-    }
     parts.push_back(ZipPart::Of(Kind::Locator));
     parts.push_back(ZipPart::Of(Kind::End));
     return vorpatest::ZipBytes({entries, parts, 22 - 4});
@@ -30,7 +23,8 @@ std::string CutEndOf(const std::vector<ZipEntry>& entries, std::vector<ZipPart> 
 
 std::string CutEndAfterZip64()
 {
-    return CutEndOf({kLoopingLink}, {ZipPart::Of(Kind::LocalEntries), ZipPart::Of(Kind::DirectoryEntry)}, true);
+    return CutEndOf({kLoopingLink}, {ZipPart::Of(Kind::LocalEntries), ZipPart::Of(Kind::DirectoryEntry),
+                                     ZipPart::Of(Kind::Zip64End)});
 }
 
 std::string CutEndInComment()
@@ -40,17 +34,11 @@ std::string CutEndInComment()
     const ZipEntry plain{"l", "p"};
     const std::size_t local_entries = (30 + 1 + 1) + (30 + 1 + 3);
     const std::size_t record = 46 + 1;
-    ZipPart end = ZipPart::Of(Kind::End);
-    end.count = 1;
-    end.size = record;
-    end.offset = local_entries;
-    ZipPart zip64_end = ZipPart::Of(Kind::Zip64End);
-    zip64_end.count = 1;
-    zip64_end.size = record;
-    zip64_end.offset = local_entries + record + 22;
-    const std::vector<ZipPart> parts{ZipPart::Of(Kind::LocalEntries), ZipPart::Of(Kind::DirectoryEntry, 1), end,
-                                     ZipPart::Of(Kind::DirectoryEntry, 0), zip64_end};
-    return CutEndOf({kLoopingLink, plain}, parts, false);
+    const std::vector<ZipPart> parts{ZipPart::Of(Kind::LocalEntries), ZipPart::Of(Kind::DirectoryEntry, 1),
+                                     ZipPart::Told(Kind::End, 1, record, local_entries),
+                                     ZipPart::Of(Kind::DirectoryEntry, 0),
+                                     ZipPart::Told(Kind::Zip64End, 1, record, local_entries + record + 22)};
+    return CutEndOf({kLoopingLink, plain}, parts);
 }
 
 std::string Zip64BlockPastItsField()
@@ -64,21 +52,30 @@ std::string Zip64BlockPastItsField()
                                ZipPart::Of(Kind::DirectoryEntry, 1), ZipPart::Raw(std::string(0x10000 - plain_record, '\0')),
                                ZipPart::Of(Kind::DirectoryEntry, 2)};
     // Two entries, as PhysicsFS reads them and as the lengths do.
-    ZipPart zip64_end = ZipPart::Of(Kind::Zip64End);
-    zip64_end.count = 2;
-    ZipPart end = ZipPart::Of(Kind::End);
-    end.count = 0xFFFF;
-    end.size = 0xFFFFFFFFu;
-    end.offset = 0xFFFFFFFFu;
-    parts.insert(parts.end(), {zip64_end, ZipPart::Of(Kind::Locator), end});
+    parts.insert(parts.end(),
+                 {ZipPart::Told(Kind::Zip64End, 2), ZipPart::Of(Kind::Locator), ZipPart::EndSayingZip64()});
     return vorpatest::ZipBytes({{sized_in_block, plain, kLoopingLink}, parts, 0});
 }
 
 std::string LocatorFirstAtZip64End()
 {
-    ZipPart locator = ZipPart::Of(Kind::Locator);
-    locator.offset = 20 + 22;
+    const ZipPart locator = ZipPart::Told(Kind::Locator, {}, {}, 20 + 22);
     return vorpatest::ZipBytes({{}, {locator, ZipPart::Of(Kind::End), ZipPart::Of(Kind::Zip64End)}, 0});
+}
+
+std::string CutEnd(const std::vector<ZipEntry>& entries)
+{
+    const std::string zip = vorpatest::ZipOf(entries);
+    const std::string cut_end = vorpatest::EndRecord(0, 0, 0, 0).substr(0, 21);
+    return vorpatest::Patched(zip, zip.size() - 2, cut_end.size(), 2) + cut_end;
+}
+
+std::string LocatorPastItsRecord(const std::vector<ZipEntry>& entries)
+{
+    // The end record, the locator and the zip64 end record before them.
+    const std::string zip64 = vorpatest::ZipOf(entries, {"", true});
+    const std::size_t record = zip64.size() - 22 - 20 - 56;
+    return vorpatest::Patched(zip64, zip64.size() - 34, record + 1, 8);
 }
 
 } // namespace a5test

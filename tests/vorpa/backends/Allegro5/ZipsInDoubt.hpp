@@ -5,7 +5,10 @@
 // end records say, each holding a link `l` to "/.x", which PhysicsFS follows
 // for ever when it is asked about `l`: the file system must not mount them.
 
+#include "ZipWriting.hpp"
+
 #include <string>
+#include <vector>
 
 namespace a5test {
 
@@ -21,6 +24,15 @@ std::string CutEndInComment();
 // 65,536 bytes later than the lengths say, a link `l` where the lengths say
 // `l` is a plain file.
 std::string Zip64BlockPastItsField();
+
+// A plain zip of the entries whose comment ends in the first bytes of an end
+// record: the last end record is cut short.
+std::string CutEnd(const std::vector<vorpatest::ZipEntry>& entries);
+
+// A zip64 zip of the entries whose locator points one byte past the zip64
+// end record right before it: PhysicsFS 3.0.2 fails an assertion on mounting
+// it, which ends the process.
+std::string LocatorPastItsRecord(const std::vector<vorpatest::ZipEntry>& entries);
 
 // A zip64 locator that starts the file, pointing at the zip64 end record
 // that is the comment of the end record after it: PhysicsFS 3.0.2 fails an

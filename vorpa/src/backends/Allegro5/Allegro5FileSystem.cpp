@@ -6,7 +6,6 @@
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
-#include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
@@ -113,16 +112,6 @@ public:
 private:
     const int permitted;
 };
-
-bool HoldsDots(const std::string& name)
-{
-    for (const std::string& component : ExplodePath(name)) {
-        if (component == "." || component == "..") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Compared as the paths resolve, so that the root needs no case of its own.
 bool DirectlyIn(const FilePath& path, const std::string& folder)

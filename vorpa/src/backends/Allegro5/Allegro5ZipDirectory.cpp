@@ -173,13 +173,6 @@ bool MayBeLink(const unsigned char* entry)
     return type != 0 && type != kRegularFile && type != kFolder;
 }
 
-// A name with a "." or ".." in it may stand for another name.
-bool HasDots(const std::vector<std::string>& components)
-{
-    return std::any_of(components.begin(), components.end(),
-                       [](const std::string& component) { return component == "." || component == ".."; });
-}
-
 // The entry under the name PhysicsFS gives it: up to the first NUL. False
 // for a name that is nothing, a second entry of a name (PhysicsFS refuses
 // some such archives and takes one of the two in others), and a link whose
@@ -191,15 +184,13 @@ bool Named(std::string name, bool link, std::map<std::string, bool>& names)
         name.resize(nul);
     }
     const std::vector<std::string> components = KeyComponents(name);
-    return !components.empty() && !(link && HasDots(components)) &&
-           names.emplace(EntryKey(components), link).second;
+    return !components.empty() && !(link && HoldsDots(name)) && names.emplace(EntryKey(components), link).second;
 }
 
 // Every entry PhysicsFS reads, the records filling the directory exactly.
 // False at the first record whose reading is in any doubt.
 bool ReadNames(std::ifstream& in, const DirectoryPlace& place, std::map<std::string, bool>& names)
 {
-    in.clear();
     in.seekg(static_cast<std::streamoff>(place.start));
     std::uint64_t read = 0;
     for (std::uint64_t i = 0; i < place.entries; ++i) {
@@ -249,20 +240,23 @@ bool Allegro5ZipDirectory::MayAsk(const std::string& name) const
     if (known != Known::Directory) {
         return known == Known::NotAZip;
     }
-    const std::vector<std::string> components = KeyComponents(name);
     // Matched by its letters, such a name could pass where the name it stands
     // for is a link.
-    if (HasDots(components)) {
+    if (HoldsDots(name)) {
         return false;
     }
-    for (auto end = components.begin(); end != components.end(); ++end) {
-        const auto named = names.find(EntryKey({components.begin(), end + 1}));
-        if (named != names.end() && named->second) {
+    // The name and every folder it lies in, none of them a link.
+    std::string key;
+    bool named = false;
+    for (const std::string& component : KeyComponents(name)) {
+        key += (key.empty() ? "" : "/") + component;
+        const auto found = names.find(key);
+        if (found != names.end() && found->second) {
             return false;
         }
+        named = found != names.end();
     }
-    const std::string key = EntryKey(components);
-    if (key.empty() || names.count(key) != 0) {
+    if (key.empty() || named) {
         return true;
     }
     const std::string folder = key + "/";
@@ -277,4 +271,11 @@ std::size_t Allegro5ZipDirectory::BytesKept() const
         bytes += name.first.size();
     }
     return bytes;
+}
+
+bool HoldsDots(const std::string& name)
+{
+    const std::vector<std::string> components = ExplodePath(name);
+    return std::any_of(components.begin(), components.end(),
+                       [](const std::string& component) { return component == "." || component == ".."; });
 }

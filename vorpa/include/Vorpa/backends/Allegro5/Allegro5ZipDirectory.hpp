@@ -54,4 +54,8 @@ private:
     std::map<std::string, bool> names;
 };
 
+// Whether a name (separators "/" or "\") has a component "." or "..": it
+// may stand for another name, which its letters do not tell.
+bool HoldsDots(const std::string& name);
+
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ZIPDIRECTORY_HPP
