@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -156,37 +157,12 @@ TEST_F(Allegro5MousePointerTest, SelectingAnInvalidCustomPointerFails)
     }
 }
 
-// Allegro warps the pointer on its own X connection, which it flushes in its
-// own time: the position is read until it arrives.
-TEST_F(Allegro5MousePointerTest, SetMousePositionMovesTheXPointer)
+// Allegro asks the X server on its own X connection, which it flushes in its
+// own time: what the server shows is read until it is as asked, for at most 5 s.
+bool ShowsWithinPatience(const std::function<bool()>& shows)
 {
-    Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    const Window xwindow = al_get_x_window_id(window->AllegroDisplay());
-    window->SetMousePosition(10, 20);
-    int win_x = -1, win_y = -1;
-    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        Window root = 0, child = 0;
-        int root_x = 0, root_y = 0;
-        unsigned int mask = 0;
-        XQueryPointer(x, xwindow, &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
-        if (win_x == 10 && win_y == 20) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < patience);
-    EXPECT_EQ(win_x, 10);
-    EXPECT_EQ(win_y, 20);
-    XCloseDisplay(x);
-}
-
-// Allegro asks the X server on its own connection, flushed in its own time:
-// the pointer's image is read until it is as expected.
-bool PointerShowsWithin(x11test::XSession& x, bool shows, std::chrono::seconds patience)
-{
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (x.PointerShows() != shows) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!shows()) {
         if (std::chrono::steady_clock::now() >= until) {
             return false;
         }
@@ -195,17 +171,41 @@ bool PointerShowsWithin(x11test::XSession& x, bool shows, std::chrono::seconds p
     return true;
 }
 
+TEST_F(Allegro5MousePointerTest, SetMousePositionMovesTheXPointer)
+{
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window xwindow = al_get_x_window_id(window->AllegroDisplay());
+    window->SetMousePosition(10, 20);
+    int win_x = -1, win_y = -1;
+    ShowsWithinPatience([&] {
+        Window root = 0, child = 0;
+        int root_x = 0, root_y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(x, xwindow, &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
+        return win_x == 10 && win_y == 20;
+    });
+    EXPECT_EQ(win_x, 10);
+    EXPECT_EQ(win_y, 20);
+    XCloseDisplay(x);
+}
+
+bool PointerShowsWithin(x11test::XSession& x, bool shows)
+{
+    return ShowsWithinPatience([&] { return x.PointerShows() == shows; });
+}
+
 TEST_F(Allegro5MousePointerTest, HiddenPointerShowsNothingOverTheWindow)
 {
     x11test::XSession x;
     ASSERT_TRUE(x.Ready());
     x.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
     x.MoveTo(60, 40);
-    ASSERT_TRUE(PointerShowsWithin(x, true, std::chrono::seconds(5)));
+    ASSERT_TRUE(PointerShowsWithin(x, true));
     window->HideMouse();
-    EXPECT_TRUE(PointerShowsWithin(x, false, std::chrono::seconds(5)));
+    EXPECT_TRUE(PointerShowsWithin(x, false));
     window->ShowMouse();
-    EXPECT_TRUE(PointerShowsWithin(x, true, std::chrono::seconds(5)));
+    EXPECT_TRUE(PointerShowsWithin(x, true));
 }
 
 } // namespace

@@ -353,11 +353,10 @@ TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientAsksToBeClosedOnceAndSt
 {
     Allegro5GraphicsContext* window = NewWindow("destroyed elsewhere");
     heard.ListenTo(window);
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
-    XSync(other, False);
-    XCloseDisplay(other);
+    x11test::XSession other;
+    ASSERT_TRUE(other.Ready());
+    other.UseWindow(al_get_x_window_id(window->AllegroDisplay()));
+    other.DestroyWindow();
 
     testing::internal::CaptureStderr();
     for (int frame = 0; frame < 5; ++frame) {

@@ -213,7 +213,8 @@ void Allegro5GraphicsContext::PrivateFlipDisplay()
 // window asks to be closed, once, as its close button would.
 void Allegro5GraphicsContext::NoticeDestroyedElsewhere()
 {
-    if (close_asked_for_destroyed || !WindowDestroyedElsewhere(display)) {
+    // A window destroyed here, or never made, has no X window to ask about.
+    if (display == nullptr || close_asked_for_destroyed || !WindowDestroyedElsewhere(display)) {
         return;
     }
     close_asked_for_destroyed = true;

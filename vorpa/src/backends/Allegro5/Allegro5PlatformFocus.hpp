@@ -26,8 +26,7 @@ void HandleWindowSystemErrors();
 // not exist: another client destroyed it. Known from the refusals that the
 // handlers above have met, so only once the refusal of a request naming the
 // window has reached the program (a flip of the display makes such a request;
-// the refusal comes back with the next reply the connection waits for). False
-// without a display.
+// the refusal comes back with the next reply the connection waits for).
 bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

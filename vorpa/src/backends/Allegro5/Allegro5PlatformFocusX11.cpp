@@ -99,9 +99,11 @@ public:
         }
     }
 
+    // Every flip of every window asks: nearly always nothing was recorded.
     bool Holds(unsigned long value) const
     {
-        return std::any_of(slots.begin(), slots.end(),
+        return next.load() != 0 &&
+               std::any_of(slots.begin(), slots.end(),
                            [value](const std::atomic<unsigned long>& slot) { return slot.load() == value; });
     }
 
@@ -185,10 +187,6 @@ bool GiveInputFocus(ALLEGRO_DISPLAY* display)
 
 bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display)
 {
-    // A window destroyed here, or never made, has no display to ask about.
-    if (display == nullptr) {
-        return false;
-    }
     const XID window = al_get_x_window_id(display);
     return window != 0 && windows_gone.Holds(window);
 }
