@@ -2,6 +2,8 @@
 #            configuration (the program and its run folder, nothing else) and
 #            starts it from its run directory (build/release/zelk/run, with
 #            the piece tile sheet and the font) on the user's display.
+# make debug-client  builds ZelkClientDebug and its run folder alone
+#            (build/debug/zelk/run), with the sanitizers of the debug tree.
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
@@ -36,7 +38,7 @@ FUZZ_TARGETS := record color path textfile input_names folder zip
 # An input that takes longer is kept as a hang.
 FUZZ_TIMEOUT ?= 10
 
-.PHONY: run client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
+.PHONY: run client debug-client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -79,6 +81,11 @@ run:
 # The program and its run folder alone: a player waits for nothing else.
 client: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) --target ZelkClient -j $(JOBS)
+
+# The debug program and its run folder alone, without the tests and
+# benchmarks of the debug tree.
+debug-client: deps $(DEBUG_DIR)/CMakeCache.txt
+	cmake --build $(DEBUG_DIR) --target ZelkClient -j $(JOBS)
 
 # Every benchmark on an X server of its own: some send input through XTEST.
 bench: release
