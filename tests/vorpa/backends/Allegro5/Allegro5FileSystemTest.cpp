@@ -19,15 +19,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -607,6 +612,129 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
                                   "' : the archive is unreadable\n");
         EXPECT_EQ(Interfaces(), standard);
     }
+}
+
+// ------------------------------------------------------------ no regular files
+
+void MakeFifo(const std::string& path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+// A socket's path may be no longer than 107 bytes, which a scratch folder's
+// may be already: it is bound through the folder's descriptor.
+void MakeSocket(const std::string& path)
+{
+    const int folder = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string short_path = "/proc/self/fd/" + std::to_string(folder) + "/" + fs::path(path).filename().string();
+    ASSERT_LT(short_path.size(), sizeof(address.sun_path));
+    short_path.copy(address.sun_path, short_path.size());
+    EXPECT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+    close(bound);
+    close(folder);
+}
+
+void LinkTo(const std::string& target, const std::string& path)
+{
+    fs::create_symlink(target, path);
+}
+
+const std::string kNotRegular = "it is not a regular file";
+
+// Opening a FIFO for reading waited for a writer, for ever, and a device read
+// as an archive would never end: under an archive's name each is the file it
+// is, a mount of it is refused at once, and the folder around it is read.
+TEST_F(Allegro5FileSystemTest, WhatIsNoRegularFileIsNoArchiveAndTheFolderIsRead)
+{
+    const std::string fifo_elsewhere = Path("elsewhere/fifo");
+    Write("elsewhere/x", "");
+    MakeFifo(fifo_elsewhere);
+    const struct {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        std::string refusal;
+    } cases[] = {
+        {"a.zip", MakeFifo, kNotRegular},
+        {"b.7z", MakeFifo, kNotRegular},
+        {"e.zip", [&](const std::string& path) { LinkTo(fifo_elsewhere, path); }, kNotRegular},
+        {"c.zip", [](const std::string& path) { LinkTo("/dev/null", path); }, kNotRegular},
+        {"z.zip", [](const std::string& path) { LinkTo("/dev/zero", path); }, kNotRegular},
+        {"s.zip", MakeSocket, "it cannot be opened : No such device or address"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "not_regular_" + c.name;
+        Write(folder + "/beside.txt", "b");
+        Zip(folder + "/good.zip", {{"g.txt", "g"}});
+        const std::string odd = Path(folder + "/" + c.name);
+        c.make(odd);
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.name;
+        std::vector<std::string> listed{Path(folder + "/beside.txt"), odd};
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(Keys(tree->Files()), listed) << c.name;
+        const std::string good = Path(folder + "/good.zip");
+        ASSERT_EQ(Keys(tree->Archives()), std::vector<std::string>{good}) << c.name;
+        EXPECT_EQ(Keys(tree->Archives().at(good)->Files()), std::vector<std::string>{good + "/g.txt"}) << c.name;
+        EXPECT_EQ(log.Text(), "") << c.name;
+
+        const bool mounted = ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(odd)); });
+        EXPECT_FALSE(mounted) << c.name;
+        EXPECT_EQ(log.Text(),
+                  "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + odd + "' : " + c.refusal + "\n");
+        EXPECT_EQ(PHYSFS_getMountPoint(odd.c_str()), nullptr);
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
+// Reads an archive of a tree it has listed, as reading the tree would.
+class ListingFileSystem : public Allegro5FileSystem {
+public:
+    using Allegro5FileSystem::ReadDirectoryContents;
+};
+
+// Listed as a zip, a FIFO by the time it is read.
+TEST_F(Allegro5FileSystemTest, AnArchiveThatBecameAFifoIsRefusedAtOnce)
+{
+    Zip("tree/pack.zip", {{"x.txt", "x"}});
+    ListingFileSystem own;
+    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path("tree")), false);
+    ASSERT_TRUE(tree);
+    const std::string pack = Path("tree/pack.zip");
+    const std::shared_ptr<ArchiveFile> archive = tree->Archives().at(pack);
+    fs::remove(pack);
+    MakeFifo(pack);
+    vorpatest::LogCapture log;
+    ReturnsWithin(std::chrono::seconds(20), [&] { own.ReadDirectoryContents(archive.get(), true); });
+    EXPECT_TRUE(archive->Files().empty());
+    EXPECT_EQ(log.Text(),
+              "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + pack + "' : " + kNotRegular + "\n");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// PhysicsFS, given a second archive under a name it has mounted, keeps the
+// first and says all is well.
+TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAgain)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    const std::string zip = Path("a.zip");
+    Allegro5FileSystem other;
+    ASSERT_TRUE(other.MountArchive(FilePath(zip)));
+    vorpatest::LogCapture log;
+    EXPECT_FALSE(files->MountArchive(FilePath(zip)));
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + zip + "' : " +
+                              PHYSFS_getErrorByCode(PHYSFS_ERR_DUPLICATE) + "\n");
+    EXPECT_TRUE(other.GetFileInfo(Path("a.zip/a.txt")).Exists());
+    other.UnmountArchive();
+    ASSERT_TRUE(files->MountArchive(FilePath(zip)));
+    EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's
