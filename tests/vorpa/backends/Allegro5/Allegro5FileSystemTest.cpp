@@ -594,6 +594,7 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
         {"cut_end_in_comment.zip", a5test::CutEndInComment()},
         {"zip64_block.zip", a5test::Zip64BlockPastItsField()},
         {"locator_first.zip", a5test::LocatorFirstAtZip64End()},
+        {"locator_alone.zip", a5test::Zip64PartAloneBeforeTheEnd(vorpatest::ZipPart::Kind::Locator)},
         {"link_then_plain.zip", ZipOf({{"l", "/.x", kSymbolicLink}, {"l", "p"}})},
         {"plain_then_link.zip", ZipOf({{"l", "p"}, {"l", "/.x", kSymbolicLink}})},
     };
@@ -673,7 +674,8 @@ TEST_F(Allegro5FileSystemTest, WhatIsNoRegularFileIsNoArchiveAndTheFolderIsRead)
         const std::string odd = Path(folder + "/" + c.name);
         c.make(odd);
         vorpatest::LogCapture log;
-        const std::shared_ptr<Folder> tree = ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
         ASSERT_TRUE(tree) << c.name;
         std::vector<std::string> listed{Path(folder + "/beside.txt"), odd};
         std::sort(listed.begin(), listed.end());
@@ -683,10 +685,11 @@ TEST_F(Allegro5FileSystemTest, WhatIsNoRegularFileIsNoArchiveAndTheFolderIsRead)
         EXPECT_EQ(Keys(tree->Archives().at(good)->Files()), std::vector<std::string>{good + "/g.txt"}) << c.name;
         EXPECT_EQ(log.Text(), "") << c.name;
 
-        const bool mounted = ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(odd)); });
+        const bool mounted =
+            ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(odd)); });
         EXPECT_FALSE(mounted) << c.name;
-        EXPECT_EQ(log.Text(),
-                  "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + odd + "' : " + c.refusal + "\n");
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + odd + "' : " +
+                                  c.refusal + "\n");
         EXPECT_EQ(PHYSFS_getMountPoint(odd.c_str()), nullptr);
         EXPECT_EQ(Interfaces(), standard);
     }
@@ -712,8 +715,8 @@ TEST_F(Allegro5FileSystemTest, AnArchiveThatBecameAFifoIsRefusedAtOnce)
     vorpatest::LogCapture log;
     ReturnsWithin(std::chrono::seconds(20), [&] { own.ReadDirectoryContents(archive.get(), true); });
     EXPECT_TRUE(archive->Files().empty());
-    EXPECT_EQ(log.Text(),
-              "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + pack + "' : " + kNotRegular + "\n");
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + pack + "' : " +
+                              kNotRegular + "\n");
     EXPECT_EQ(Interfaces(), standard);
 }
 
