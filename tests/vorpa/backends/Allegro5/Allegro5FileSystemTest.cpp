@@ -7,6 +7,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
+#include "Crc32.hpp"
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
 
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -738,6 +740,90 @@ TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAg
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     files->UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
+}
+
+// A 7z of one file stored as it is, its header after the data. Every size
+// is below 128, which the format writes in one byte.
+std::string SevenZipOf(const std::string& name, const std::string& data)
+{
+    std::string utf16;
+    for (const char letter : name + '\0') {
+        utf16 += std::string{letter, '\0'};
+    }
+    const auto byte = [](std::size_t value) { return std::string(1, static_cast<char>(value)); };
+    std::string header("\x01\x04", 2);
+    header += std::string("\x06\x00\x01\x09", 4) + byte(data.size()) + '\0';             // packed
+    header += std::string("\x07\x0B\x01\x00\x01\x01\x00\x0C", 8) + byte(data.size()) + '\0'; // copied
+    header += std::string("\x08\x0A\x01", 3);
+    Put(header, vorpatest::Crc32(data), 4);
+    header += std::string("\x00\x00\x05\x01\x11", 5) + byte(utf16.size() + 1) + '\0' + utf16;
+    header += std::string("\x00\x00", 2);
+    std::string start;
+    Put(start, data.size(), 8);
+    Put(start, header.size(), 8);
+    Put(start, vorpatest::Crc32(header), 4);
+    std::string file("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    Put(file, vorpatest::Crc32(start), 4);
+    return file + start + data + header;
+}
+
+std::string ReadWhole(const char* name)
+{
+    ALLEGRO_FILE* const file = al_fopen(name, "rb");
+    if (file == nullptr) {
+        return "(not opened)";
+    }
+    std::string bytes;
+    char block[4096];
+    for (std::size_t got = 0; (got = al_fread(file, block, sizeof(block))) > 0;) {
+        bytes.append(block, got);
+    }
+    al_fclose(file);
+    return bytes;
+}
+
+// PhysicsFS reads what it mounted through the file that was opened and
+// checked, each entry it opens through a reading of its own.
+TEST_F(Allegro5FileSystemTest, AnArchivesEntriesReadWholeThroughTheFileOpened)
+{
+    const std::string large(200000, 'y');
+    Zip("pack.zip", {{"x.txt", "inside"}, {"d/y.txt", large}});
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("pack.zip"))));
+    EXPECT_EQ(ReadWhole("x.txt"), "inside");
+    EXPECT_EQ(ReadWhole("d/y.txt"), large);
+    ALLEGRO_FILE* const first = al_fopen("x.txt", "rb");
+    ALLEGRO_FILE* const second = al_fopen("x.txt", "rb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    char a[3] = {};
+    char b[6] = {};
+    EXPECT_EQ(al_fread(first, a, sizeof(a)), sizeof(a));
+    EXPECT_EQ(al_fread(second, b, sizeof(b)), sizeof(b));
+    EXPECT_EQ(al_fread(first, a, sizeof(a)), sizeof(a));
+    EXPECT_EQ(std::string(a, sizeof(a)) + std::string(b, sizeof(b)), "ideinside");
+    al_fclose(first);
+    al_fclose(second);
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// PhysicsFS 3.0.2 leaks on opening an entry of a 7z, as Allegro does to learn
+// its size (in a program of its own too): the reading runs in a child that
+// ends without the leak check, and says by its status what it read.
+TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
+{
+    Write("tree/pack.7z", SevenZipOf("x.txt", "inside"));
+    const std::string pack = Path("tree/pack.7z");
+    EXPECT_EXIT(
+        {
+            const std::shared_ptr<Folder> tree = Read("tree", true);
+            const std::shared_ptr<ArchiveFile> archive = tree ? tree->Archives().at(pack) : nullptr;
+            const bool listed =
+                archive && Keys(archive->Files()) == std::vector<std::string>{pack + "/x.txt"} &&
+                archive->Files().at(pack + "/x.txt")->Info().Size() == 6u && Interfaces() == standard;
+            std::_Exit(listed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's
