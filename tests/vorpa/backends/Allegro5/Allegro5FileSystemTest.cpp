@@ -7,6 +7,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
+#include "Crc32.hpp"
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
 
@@ -19,15 +20,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -589,6 +596,7 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
         {"cut_end_in_comment.zip", a5test::CutEndInComment()},
         {"zip64_block.zip", a5test::Zip64BlockPastItsField()},
         {"locator_first.zip", a5test::LocatorFirstAtZip64End()},
+        {"locator_alone.zip", a5test::Zip64PartAloneBeforeTheEnd(vorpatest::ZipPart::Kind::Locator)},
         {"link_then_plain.zip", ZipOf({{"l", "/.x", kSymbolicLink}, {"l", "p"}})},
         {"plain_then_link.zip", ZipOf({{"l", "p"}, {"l", "/.x", kSymbolicLink}})},
     };
@@ -607,6 +615,215 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
                                   "' : the archive is unreadable\n");
         EXPECT_EQ(Interfaces(), standard);
     }
+}
+
+// ------------------------------------------------------------ no regular files
+
+void MakeFifo(const std::string& path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+// A socket's path may be no longer than 107 bytes, which a scratch folder's
+// may be already: it is bound through the folder's descriptor.
+void MakeSocket(const std::string& path)
+{
+    const int folder = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(folder, 0);
+    ASSERT_GE(bound, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string short_path = "/proc/self/fd/" + std::to_string(folder) + "/" + fs::path(path).filename().string();
+    ASSERT_LT(short_path.size(), sizeof(address.sun_path));
+    short_path.copy(address.sun_path, short_path.size());
+    EXPECT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+    close(bound);
+    close(folder);
+}
+
+void LinkTo(const std::string& target, const std::string& path)
+{
+    fs::create_symlink(target, path);
+}
+
+const std::string kNotRegular = "it is not a regular file";
+
+// Opening a FIFO for reading waited for a writer, for ever, and a device read
+// as an archive would never end: under an archive's name each is the file it
+// is, a mount of it is refused at once, and the folder around it is read.
+TEST_F(Allegro5FileSystemTest, WhatIsNoRegularFileIsNoArchiveAndTheFolderIsRead)
+{
+    const std::string fifo_elsewhere = Path("elsewhere/fifo");
+    Write("elsewhere/x", "");
+    MakeFifo(fifo_elsewhere);
+    const struct {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        std::string refusal;
+    } cases[] = {
+        {"a.zip", MakeFifo, kNotRegular},
+        {"b.7z", MakeFifo, kNotRegular},
+        {"e.zip", [&](const std::string& path) { LinkTo(fifo_elsewhere, path); }, kNotRegular},
+        {"c.zip", [](const std::string& path) { LinkTo("/dev/null", path); }, kNotRegular},
+        {"z.zip", [](const std::string& path) { LinkTo("/dev/zero", path); }, kNotRegular},
+        {"s.zip", MakeSocket, "it cannot be opened : No such device or address"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "not_regular_" + c.name;
+        Write(folder + "/beside.txt", "b");
+        Zip(folder + "/good.zip", {{"g.txt", "g"}});
+        const std::string odd = Path(folder + "/" + c.name);
+        c.make(odd);
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.name;
+        std::vector<std::string> listed{Path(folder + "/beside.txt"), odd};
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(Keys(tree->Files()), listed) << c.name;
+        const std::string good = Path(folder + "/good.zip");
+        ASSERT_EQ(Keys(tree->Archives()), std::vector<std::string>{good}) << c.name;
+        EXPECT_EQ(Keys(tree->Archives().at(good)->Files()), std::vector<std::string>{good + "/g.txt"}) << c.name;
+        EXPECT_EQ(log.Text(), "") << c.name;
+
+        const bool mounted =
+            ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(odd)); });
+        EXPECT_FALSE(mounted) << c.name;
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + odd + "' : " +
+                                  c.refusal + "\n");
+        EXPECT_EQ(PHYSFS_getMountPoint(odd.c_str()), nullptr);
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
+// Reads an archive of a tree it has listed, as reading the tree would.
+class ListingFileSystem : public Allegro5FileSystem {
+public:
+    using Allegro5FileSystem::ReadDirectoryContents;
+};
+
+// Listed as a zip, a FIFO by the time it is read.
+TEST_F(Allegro5FileSystemTest, AnArchiveThatBecameAFifoIsRefusedAtOnce)
+{
+    Zip("tree/pack.zip", {{"x.txt", "x"}});
+    ListingFileSystem own;
+    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path("tree")), false);
+    ASSERT_TRUE(tree);
+    const std::string pack = Path("tree/pack.zip");
+    const std::shared_ptr<ArchiveFile> archive = tree->Archives().at(pack);
+    fs::remove(pack);
+    MakeFifo(pack);
+    vorpatest::LogCapture log;
+    ReturnsWithin(std::chrono::seconds(20), [&] { own.ReadDirectoryContents(archive.get(), true); });
+    EXPECT_TRUE(archive->Files().empty());
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + pack + "' : " +
+                              kNotRegular + "\n");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// PhysicsFS, given a second archive under a name it has mounted, keeps the
+// first and says all is well.
+TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAgain)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    const std::string zip = Path("a.zip");
+    Allegro5FileSystem other;
+    ASSERT_TRUE(other.MountArchive(FilePath(zip)));
+    vorpatest::LogCapture log;
+    EXPECT_FALSE(files->MountArchive(FilePath(zip)));
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + zip + "' : " +
+                              PHYSFS_getErrorByCode(PHYSFS_ERR_DUPLICATE) + "\n");
+    EXPECT_TRUE(other.GetFileInfo(Path("a.zip/a.txt")).Exists());
+    other.UnmountArchive();
+    ASSERT_TRUE(files->MountArchive(FilePath(zip)));
+    EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// A 7z of one file stored as it is, its header after the data. Every size
+// is below 128, which the format writes in one byte.
+std::string SevenZipOf(const std::string& name, const std::string& data)
+{
+    std::string utf16;
+    for (const char letter : name + '\0') {
+        utf16 += std::string{letter, '\0'};
+    }
+    const auto byte = [](std::size_t value) { return std::string(1, static_cast<char>(value)); };
+    std::string header("\x01\x04", 2);
+    header += std::string("\x06\x00\x01\x09", 4) + byte(data.size()) + '\0';             // packed
+    header += std::string("\x07\x0B\x01\x00\x01\x01\x00\x0C", 8) + byte(data.size()) + '\0'; // copied
+    header += std::string("\x08\x0A\x01", 3);
+    Put(header, vorpatest::Crc32(data), 4);
+    header += std::string("\x00\x00\x05\x01\x11", 5) + byte(utf16.size() + 1) + '\0' + utf16;
+    header += std::string("\x00\x00", 2);
+    std::string start;
+    Put(start, data.size(), 8);
+    Put(start, header.size(), 8);
+    Put(start, vorpatest::Crc32(header), 4);
+    std::string file("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    Put(file, vorpatest::Crc32(start), 4);
+    return file + start + data + header;
+}
+
+std::string ReadWhole(const char* name)
+{
+    ALLEGRO_FILE* const file = al_fopen(name, "rb");
+    if (file == nullptr) {
+        return "(not opened)";
+    }
+    std::string bytes;
+    char block[4096];
+    for (std::size_t got = 0; (got = al_fread(file, block, sizeof(block))) > 0;) {
+        bytes.append(block, got);
+    }
+    al_fclose(file);
+    return bytes;
+}
+
+// PhysicsFS reads what it mounted through the file that was opened and
+// checked, each entry it opens through a reading of its own.
+TEST_F(Allegro5FileSystemTest, AnArchivesEntriesReadWholeThroughTheFileOpened)
+{
+    const std::string large(200000, 'y');
+    Zip("pack.zip", {{"x.txt", "inside"}, {"d/y.txt", large}});
+    ASSERT_TRUE(files->MountArchive(FilePath(Path("pack.zip"))));
+    EXPECT_EQ(ReadWhole("x.txt"), "inside");
+    EXPECT_EQ(ReadWhole("d/y.txt"), large);
+    ALLEGRO_FILE* const first = al_fopen("x.txt", "rb");
+    ALLEGRO_FILE* const second = al_fopen("x.txt", "rb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    char a[3] = {};
+    char b[6] = {};
+    EXPECT_EQ(al_fread(first, a, sizeof(a)), sizeof(a));
+    EXPECT_EQ(al_fread(second, b, sizeof(b)), sizeof(b));
+    EXPECT_EQ(al_fread(first, a, sizeof(a)), sizeof(a));
+    EXPECT_EQ(std::string(a, sizeof(a)) + std::string(b, sizeof(b)), "ideinside");
+    al_fclose(first);
+    al_fclose(second);
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// PhysicsFS 3.0.2 leaks on opening an entry of a 7z, as Allegro does to learn
+// its size (in a program of its own too): the reading runs in a child that
+// ends without the leak check, and says by its status what it read.
+TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
+{
+    Write("tree/pack.7z", SevenZipOf("x.txt", "inside"));
+    const std::string pack = Path("tree/pack.7z");
+    EXPECT_EXIT(
+        {
+            const std::shared_ptr<Folder> tree = Read("tree", true);
+            const std::shared_ptr<ArchiveFile> archive = tree ? tree->Archives().at(pack) : nullptr;
+            const bool listed =
+                archive && Keys(archive->Files()) == std::vector<std::string>{pack + "/x.txt"} &&
+                archive->Files().at(pack + "/x.txt")->Info().Size() == 6u && Interfaces() == standard;
+            std::_Exit(listed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's

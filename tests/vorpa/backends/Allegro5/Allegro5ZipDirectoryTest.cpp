@@ -110,6 +110,13 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
                                 {"l", "/.x", kSymbolicLink}}),
          {"ok.txt"}, {"l"}, {"l", "ok.txt"}},
         // Its end record lies in the data, before the outer one.
+        // The Unix types of a folder and of a file, as zip -r writes them.
+        {"typed folders",
+         ZipOf({{"d/", "", 040755},
+                {"d/x.txt", "x", 0100644},
+                {"ok.txt", "ok", 0100644},
+                {"link", "ok.txt", kSymbolicLink}}),
+         all, none, listed},
         {"a zip stored last", ZipOf({{"ok.txt", "ok"}, {"inner.zip", inner}}), {"ok.txt", "inner.zip"},
          {"in.txt"}, {"inner.zip", "ok.txt"}},
         {"a file below a link", ZipOf({{"d", "/.x", kSymbolicLink}, {"d/x", "x"}}), {}, {"d", "d/x"},
@@ -160,6 +167,8 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
     ZipEntry sized_as_zip64{"s", "s"};
     sized_as_zip64.zip64_sizes = true;
     const std::string plain_zip = ZipOf(entries);
+    // Where the directory starts: after the local entries.
+    const std::size_t local_entries = (30 + 6 + 2) + (30 + 1 + 3);
     // A comment that is itself an end record reaching the end of the file:
     // two end records PhysicsFS could take.
     const std::string second_end = vorpatest::EndRecord(0, 0, 0, 0);
@@ -179,6 +188,8 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
         {"zip64 record searched for", Patched(moved, record, 0, 4)},
         {"locator first, past the end", zip64.substr(zip64.size() - 42)},
         {"locator first, at a zip64 end", a5test::LocatorFirstAtZip64End()},
+        {"a locator alone", a5test::Zip64PartAloneBeforeTheEnd(Kind::Locator)},
+        {"a zip64 end record alone", a5test::Zip64PartAloneBeforeTheEnd(Kind::Zip64End)},
         {"cut end", a5test::CutEnd(entries)},
         {"two ends", Ended(entries, end, second_end)},
         {"end out of reach", Ended(entries, without_comment, std::string(70000, 'x'))},
@@ -186,11 +197,15 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
         {"records short of the directory", Ended(entries, ZipPart::Told(Kind::End, 1, {}, {}))},
         {"directory larger than the file", Ended(entries, ZipPart::Told(Kind::End, {}, 1000, {}))},
         {"directory offset past the end record", Ended(entries, ZipPart::Told(Kind::End, {}, {}, 0xFFFFFF00u))},
+        {"directory running past the end record", Ended(entries, ZipPart::Told(Kind::End, {}, {}, local_entries + 1))},
         {"two disks", Patched(plain_zip, plain_zip.size() - 16, 1, 2)},
         {"counts that differ", Patched(plain_zip, plain_zip.size() - 14, 5, 2)},
         {"sizes that say zip64", ZipOf({sized_as_zip64, link})},
         {"a zip64 block", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(1, 8, std::string(8, '\0')), ""), link})},
         {"a block past its field", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 16, "abcd"), ""), link})},
+        {"a block a byte past its field", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 5, "abcd"), ""), link})},
+        {"a block 4 bytes past its field",
+         ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 8, "abcd"), ""), link})},
         {"a field past its blocks", ZipOf({Carrying({"o", "o"}, vorpatest::ExtraBlock(9, 1, "a") + "xy", ""), link})},
         {"link, then plain", ZipOf({link, plain})},
         {"plain, then link", ZipOf({plain, link})},

@@ -63,6 +63,13 @@ std::string LocatorFirstAtZip64End()
     return vorpatest::ZipBytes({{}, {locator, ZipPart::Of(Kind::End), ZipPart::Of(Kind::Zip64End)}, 0});
 }
 
+std::string Zip64PartAloneBeforeTheEnd(Kind part)
+{
+    ZipEntry link = kLoopingLink;
+    link.comment = vorpatest::ZipBytes({{}, {ZipPart::Of(part)}, 0});
+    return vorpatest::ZipOf({{"ok.txt", "ok"}, link});
+}
+
 std::string CutEnd(const std::vector<ZipEntry>& entries)
 {
     const std::string zip = vorpatest::ZipOf(entries);

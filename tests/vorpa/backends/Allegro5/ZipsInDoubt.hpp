@@ -39,6 +39,13 @@ std::string LocatorPastItsRecord(const std::vector<vorpatest::ZipEntry>& entries
 // assertion on mounting it, which ends the process.
 std::string LocatorFirstAtZip64End();
 
+// A plain zip whose last directory record has for its comment the zip64
+// part alone (a locator or a zip64 end record), right before the end record,
+// where PhysicsFS looks for the zip64 end: it follows the locator alone to a
+// record that is not there; the record alone it passes over, but no zip64
+// part near the end is left for it to choose.
+std::string Zip64PartAloneBeforeTheEnd(vorpatest::ZipPart::Kind part);
+
 } // namespace a5test
 
 #endif // VORPA_TESTS_ALLEGRO5_ZIPSINDOUBT_HPP

@@ -5,6 +5,7 @@
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include <allegro5/allegro_physfs.h>
@@ -74,6 +75,16 @@ bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
     return library != nullptr && library->DeduceResourceType(ext) == RT_ARCHIVE;
 }
 
+// Allegro calls whatever is no folder a file; an archive's name on a FIFO, a
+// socket or a device names no archive, and reading one would never end.
+// Inside an archive every file is one.
+bool ReadsAsArchive(const FSInfo& info, bool in_archive, const ResourceLibrary* library)
+{
+    std::error_code failed;
+    return IsArchiveExtension(library, GetFileExt(GetFileName(info.Path()))) &&
+           (in_archive || fs::is_regular_file(info.Path(), failed));
+}
+
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
 // and the readers of types that are no archive here are not to be trusted
 // with outside bytes: one of them never returns on some. PhysicsFS starts
@@ -97,6 +108,26 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
         }
     }
     return kept;
+}
+
+// PhysicsFS reads the file that was checked, and knows it by its path, which
+// unmounting names. Under a name mounted already (by another file system of
+// the process) PhysicsFS would keep its own mount, answer that all is well
+// and leave the reading given to no one.
+bool MountOpened(const Allegro5RegularFile& file, const std::string& path)
+{
+    Allegro5RegularFile::Io io = file.NewIo();
+    const std::lock_guard<std::mutex> lock(physfs_guard);
+    if (PHYSFS_getMountPoint(path.c_str()) != nullptr) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_DUPLICATE);
+        return false;
+    }
+    if (PHYSFS_mountIo(io.get(), path.c_str(), nullptr, 0) == 0) {
+        return false;
+    }
+    // Unmounting destroys it.
+    io.release();
+    return true;
 }
 
 // Lists what PhysicsFS would otherwise leave out in silence, or fail the
@@ -352,7 +383,7 @@ void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, 
     const FSInfo info = GetFSInfo(entry, *path);
     if (info.Mode().IsDir()) {
         RegisterSubFolder(&folder, std::make_shared<Folder>(info));
-    } else if (IsArchiveExtension(archives, GetFileExt(GetFileName(info.Path())))) {
+    } else if (ReadsAsArchive(info, archive_mounted, archives)) {
         RegisterArchiveFile(&folder, std::make_shared<ArchiveFile>(info));
     } else {
         RegisterFile(&folder, std::make_shared<File>(info));
@@ -403,11 +434,17 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     if (!KeepOnlyArchiveReaders(archives)) {
         return false;
     }
-    Allegro5ZipDirectory names(path.Path());
+    const Allegro5RegularFile file(path.Path());
+    if (!file.IsOpen()) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << file.Failure()
+                    << std::endl;
+        return false;
+    }
+    Allegro5ZipDirectory names(file);
     // Clears what an earlier call left: a refusal without a code of its own,
     // and the one made here, say that the archive is unreadable.
     PHYSFS_getLastErrorCode();
-    if (!names.MayMount() || PHYSFS_mount(path.Path().c_str(), nullptr, 0) == 0) {
+    if (!names.MayMount() || !MountOpened(file, path.Path())) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
                     << "' : " << PhysFSError(kUnreadable) << std::endl;
         return false;

@@ -1,10 +1,10 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include "Vorpa/File.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -88,21 +88,13 @@ struct FileEnd {
     }
 };
 
-std::optional<FileEnd> ReadEnd(std::ifstream& in)
+std::optional<FileEnd> ReadEnd(const Allegro5RegularFile& file)
 {
-    if (!in.seekg(0, std::ios::end)) {
-        return std::nullopt;
-    }
-    const std::streamoff length = in.tellg();
-    if (length < 0) {
-        return std::nullopt;
-    }
     FileEnd end;
-    end.size = static_cast<std::uint64_t>(length);
+    end.size = file.Size();
     end.start = end.size > kSearched ? end.size - kSearched : 0;
     end.bytes.resize(static_cast<std::size_t>(end.size - end.start));
-    in.seekg(static_cast<std::streamoff>(end.start));
-    if (!in.read(reinterpret_cast<char*>(end.bytes.data()), static_cast<std::streamsize>(end.bytes.size()))) {
+    if (!file.ReadAt(end.start, reinterpret_cast<char*>(end.bytes.data()), end.bytes.size())) {
         return std::nullopt;
     }
     return end;
@@ -187,15 +179,61 @@ bool Named(std::string name, bool link, std::map<std::string, bool>& names)
     return !components.empty() && !(link && HoldsDots(name)) && names.emplace(EntryKey(components), link).second;
 }
 
+// The file read from an offset on, a block at a time, as the records of a
+// directory are.
+class InOrder {
+public:
+    InOrder(const Allegro5RegularFile& opened, std::uint64_t from) : file(opened), next(from) {}
+
+    bool Read(char* into, std::size_t count) { return Take(into, count); }
+    bool Skip(std::size_t count) { return Take(nullptr, count); }
+
+private:
+    static constexpr std::uint64_t kBlock = 65536;
+
+    bool Take(char* into, std::size_t count)
+    {
+        while (count > 0) {
+            if (taken == held.size() && !Refill()) {
+                return false;
+            }
+            const std::size_t part = std::min(count, held.size() - taken);
+            if (into != nullptr) {
+                std::copy_n(held.data() + taken, part, into);
+                into += part;
+            }
+            taken += part;
+            count -= part;
+        }
+        return true;
+    }
+
+    bool Refill()
+    {
+        held.resize(static_cast<std::size_t>(std::min(kBlock, file.Size() - std::min(next, file.Size()))));
+        taken = 0;
+        if (held.empty() || !file.ReadAt(next, held.data(), held.size())) {
+            return false;
+        }
+        next += held.size();
+        return true;
+    }
+
+    const Allegro5RegularFile& file;
+    std::uint64_t next;
+    std::vector<char> held;
+    std::size_t taken = 0;
+};
+
 // Every entry PhysicsFS reads, the records filling the directory exactly.
 // False at the first record whose reading is in any doubt.
-bool ReadNames(std::ifstream& in, const DirectoryPlace& place, std::map<std::string, bool>& names)
+bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, std::map<std::string, bool>& names)
 {
-    in.seekg(static_cast<std::streamoff>(place.start));
+    InOrder in(file, place.start);
     std::uint64_t read = 0;
     for (std::uint64_t i = 0; i < place.entries; ++i) {
         unsigned char entry[kEntrySize];
-        if (!in.read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry ||
+        if (!in.Read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry ||
             SaysZip64(entry)) {
             return false;
         }
@@ -203,9 +241,8 @@ bool ReadNames(std::ifstream& in, const DirectoryPlace& place, std::map<std::str
         std::string extra(LittleEndian(entry + 30, 2), '\0');
         const std::uint64_t comment = LittleEndian(entry + 32, 2);
         read += kEntrySize + name.size() + extra.size() + comment;
-        if (read > place.size || !in.read(&name[0], static_cast<std::streamsize>(name.size())) ||
-            !in.read(&extra[0], static_cast<std::streamsize>(extra.size())) ||
-            !in.ignore(static_cast<std::streamsize>(comment)) || !BlocksFill(extra) ||
+        if (read > place.size || !in.Read(&name[0], name.size()) || !in.Read(&extra[0], extra.size()) ||
+            !in.Skip(static_cast<std::size_t>(comment)) || !BlocksFill(extra) ||
             !Named(name, MayBeLink(entry), names)) {
             return false;
         }
@@ -215,10 +252,13 @@ bool ReadNames(std::ifstream& in, const DirectoryPlace& place, std::map<std::str
 
 } // namespace
 
-Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file)
+Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file) : Allegro5ZipDirectory(Allegro5RegularFile(file))
 {
-    std::ifstream in(file, std::ios::binary);
-    const std::optional<FileEnd> end = ReadEnd(in);
+}
+
+Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
+{
+    const std::optional<FileEnd> end = ReadEnd(file);
     if (!end) {
         return;
     }
@@ -228,7 +268,7 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file)
         return;
     }
     const std::optional<DirectoryPlace> place = OnlyPlainEnd(*end, records);
-    if (place && ReadNames(in, *place, names)) {
+    if (place && ReadNames(file, *place, names)) {
         known = Known::Directory;
     } else {
         names.clear();

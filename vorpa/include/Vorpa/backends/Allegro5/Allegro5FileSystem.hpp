@@ -1,8 +1,9 @@
 #ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5FILESYSTEM_HPP
 
-// The file system on Allegro 5's file-system entries. A file that its
-// resource library names an archive becomes an archive entry; reading it
+// The file system on Allegro 5's file-system entries. A regular file that
+// its resource library names an archive becomes an archive entry (a FIFO, a
+// socket or a device under such a name is a plain file); reading it
 // mounts it with PhysicsFS and reads its contents through Allegro's
 // PhysicsFS addon. Only PhysicsFS's readers of the types that
 // library lists see an archive. One archive is mounted at a time, so an
@@ -62,8 +63,9 @@ public:
     void UnmountArchive() override;
     // Switches the calling thread's file access into the archive; false, with
     // the reason in the log, when the resource library does not name the
-    // file an archive or PhysicsFS cannot mount it (or would end the process
-    // on trying).
+    // file an archive, it is no regular file once links are followed, another
+    // file system has it mounted, or PhysicsFS cannot mount it (or would end
+    // the process on trying). Never waits for the file.
     bool MountArchive(const FilePath& path) override;
 
     // Allegro's result; while an archive is mounted, the directory is the

@@ -19,17 +19,22 @@
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names and nothing
-// more.
+// more. It reads the file that PhysicsFS is given, opened once: a file that
+// is no regular file is not to be mounted (Allegro5RegularFile.hpp).
 
 #include <cstddef>
 #include <map>
 #include <string>
+
+class Allegro5RegularFile;
 
 class Allegro5ZipDirectory {
 public:
     // Knows nothing: the file is not to be mounted.
     Allegro5ZipDirectory() = default;
     // Reads the file's end and the directory it points to.
+    explicit Allegro5ZipDirectory(const Allegro5RegularFile& file);
+    // The file at the path, opened as the file system opens it.
     explicit Allegro5ZipDirectory(const std::string& file);
 
     // Whether PhysicsFS may be given the file: it is no zip to PhysicsFS,
