@@ -281,8 +281,7 @@ TEST(SubscriptionTest, LeavingASourceWaitsForNoOtherCall)
             leaver.StopListeningTo(&left);
             returned.set_value();
         });
-        const bool left_in_time =
-            inside && returned.get_future().wait_for(kGuard) == std::future_status::ready;
+        const bool left_in_time = inside && returned.get_future().wait_for(kGuard) == std::future_status::ready;
         held.Open();
         leaving.join();
         emitting.join();

@@ -426,9 +426,8 @@ TEST_F(Allegro5WindowTest, TheFirstWindowRecordedAsGoneIsFoundAtTheFirstFlipAfte
         handler(x, &refusal);
         window->FlipDisplay();
         const std::vector<int> types = heard.Types();
-        std::cerr << "closes asked at the first flip: " << std::count(types.begin(), types.end(),
-                                                                    VORPA_EVENT_DISPLAY_CLOSE)
-                  << std::endl;
+        const auto closes = std::count(types.begin(), types.end(), VORPA_EVENT_DISPLAY_CLOSE);
+        std::cerr << "closes asked at the first flip: " << closes << std::endl;
         std::_Exit(0);
     };
     EXPECT_EXIT(flip_once(), ::testing::ExitedWithCode(0),
