@@ -6,12 +6,26 @@
 //      called with one argument where libFuzzer's takes three
 //   2  points the abort signal at its default action
 //   3  puts another terminate handler in place
+//   4  puts a crash handler of its own on the abort signal, of three
+//      arguments as libFuzzer's is
 
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+
+#if VORPA_MISBEHAVIOUR == 4
+namespace {
+
+// Ends quietly, as a target's own handler may: the finding leaves nothing.
+void OwnCrashHandler(int /*signal*/, siginfo_t* /*info*/, void* /*context*/)
+{
+    std::_Exit(EXIT_SUCCESS);
+}
+
+} // namespace
+#endif
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
@@ -28,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* /*data*/, std::size_t 
     std::signal(SIGABRT, SIG_DFL);
 #elif VORPA_MISBEHAVIOUR == 3
     std::set_terminate(std::abort);
+#elif VORPA_MISBEHAVIOUR == 4
+    struct sigaction own {};
+    own.sa_sigaction = OwnCrashHandler;
+    own.sa_flags = SA_SIGINFO;
+    sigaction(SIGABRT, &own, nullptr);
 #else
 #error "VORPA_MISBEHAVIOUR names no misbehaviour"
 #endif

@@ -6,10 +6,14 @@
 
 #include "Vorpa/EventQueue.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -199,6 +203,93 @@ TEST(SubscriptionTest, ALeavingListenerIsNeitherInsideNorCalledLaterByAnEmitting
         calls_after_leaving += probe->after_leaving;
     }
     EXPECT_EQ(calls_after_leaving, 0);
+}
+
+// Every call into a listener that holds on it waits until the test opens it.
+class Latch {
+public:
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(guard);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    // Inside the listener's notification: notes a call inside, waits for the
+    // opening.
+    void Hold()
+    {
+        std::unique_lock<std::mutex> hold(guard);
+        ++inside;
+        changed.notify_all();
+        changed.wait(hold, [this] { return open; });
+    }
+    bool CallInsideWithin(std::chrono::seconds guard_time)
+    {
+        std::unique_lock<std::mutex> hold(guard);
+        return changed.wait_for(hold, guard_time, [this] { return inside > 0; });
+    }
+
+private:
+    std::mutex guard;
+    std::condition_variable changed;
+    bool open = false;
+    int inside = 0;
+};
+
+class HeldListener : public VorpaEventListener {
+public:
+    explicit HeldListener(Latch& l) : latch(l) {}
+    ~HeldListener() override { StopListening(); }
+    void RespondToEvent(VorpaEvent, VorpaThread*) override { latch.Hold(); }
+
+private:
+    Latch& latch;
+};
+
+// Leaving a source waits for that source's calls into the listener, and for
+// no other call: another source's call into the listener, or the source's
+// call into another listener, may last as long as it likes meanwhile. The
+// held call stays held until the leaving has returned, or a guard far beyond
+// any leaving has passed.
+TEST(SubscriptionTest, LeavingASourceWaitsForNoOtherCall)
+{
+    constexpr std::chrono::seconds kGuard(10);
+    struct Case {
+        const char* what;
+        bool leaver_held; // else the source's other listener is
+    };
+    const Case cases[] = {{"another source calls the listener", true},
+                          {"the source calls another listener", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Latch held;
+        Latch open;
+        open.Open();
+        TestSource left;
+        TestSource other;
+        HeldListener leaver(c.leaver_held ? held : open);
+        HeldListener bystander(c.leaver_held ? open : held);
+        leaver.ListenTo(&left);
+        TestSource& calling = c.leaver_held ? other : left;
+        (c.leaver_held ? leaver : bystander).ListenTo(&calling);
+        std::thread emitting([&] { calling.Emit(VORPA_EVENT_KEY_DOWN, NOT_A_THREAD); });
+        const bool inside = held.CallInsideWithin(kGuard);
+        std::promise<void> returned;
+        std::thread leaving([&] {
+            leaver.StopListeningTo(&left);
+            returned.set_value();
+        });
+        const bool left_in_time = inside && returned.get_future().wait_for(kGuard) == std::future_status::ready;
+        held.Open();
+        leaving.join();
+        emitting.join();
+        EXPECT_TRUE(inside) << "the held call never began";
+        EXPECT_TRUE(left_in_time) << "the leaving waited for a call that was not the source's into the listener";
+        const std::vector<VorpaEventListener*> staying = left.Listeners();
+        EXPECT_EQ(std::count(staying.begin(), staying.end(), &leaver), 0);
+    }
 }
 
 // A queue destroyed on one thread while a source delivers to it on another:

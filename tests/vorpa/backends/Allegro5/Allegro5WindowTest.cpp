@@ -22,7 +22,10 @@
 
 #include <allegro5/allegro_x.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +88,21 @@ protected:
     }
 
     static int Id(VorpaGraphicsContext* window) { return static_cast<int>(window->GetVorpaId()); }
+
+    // Another X client destroys the window, and, when told to, makes a
+    // request naming it whose refusal has come back on return.
+    static void DestroyElsewhere(Allegro5GraphicsContext* window, bool refused)
+    {
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        const Window gone = al_get_x_window_id(window->AllegroDisplay());
+        XDestroyWindow(other, gone);
+        if (refused) {
+            XMapWindow(other, gone);
+        }
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
 
     vorpatest::InScratchFolder folder{vorpatest::TemporaryPath("vorpa-a5-window")};
     Allegro5System* sys = nullptr;
@@ -383,6 +401,64 @@ TEST_F(Allegro5WindowTest, WindowDestroyedByAnotherClientAsksToBeClosedOnceAndSt
     EXPECT_TRUE(std::adjacent_find(lines.begin(), lines.end()) == lines.end()) << "a line written twice:\n" << errors;
 }
 
+// The first window that a process records as gone is found at the first
+// flip after the refusal that named it. Xlib hands the program's handler the
+// server's refusals; here the test hands it one itself, naming a window that
+// is still there, so that no refusal of the flip's own requests can come back
+// first and be found in its place. In a child of its own, in which nothing
+// was recorded before.
+TEST_F(Allegro5WindowTest, TheFirstWindowRecordedAsGoneIsFoundAtTheFirstFlipAfterItsRefusal)
+{
+    const auto flip_once = [this] {
+        Allegro5GraphicsContext* window = NewWindow("first gone");
+        heard.ListenTo(window);
+        Display* x = XOpenDisplay(nullptr);
+        const XErrorHandler handler = XSetErrorHandler(nullptr);
+        XSetErrorHandler(handler);
+        if (x == nullptr || handler == nullptr) {
+            std::_Exit(2);
+        }
+        XErrorEvent refusal{};
+        refusal.display = x;
+        refusal.error_code = BadWindow;
+        refusal.request_code = X_MapWindow;
+        refusal.resourceid = al_get_x_window_id(window->AllegroDisplay());
+        handler(x, &refusal);
+        window->FlipDisplay();
+        const std::vector<int> types = heard.Types();
+        const auto closes = std::count(types.begin(), types.end(), VORPA_EVENT_DISPLAY_CLOSE);
+        std::cerr << "closes asked at the first flip: " << closes << std::endl;
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(flip_once(), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("closes asked at the first flip: 1\n"));
+}
+
+// A window made again is a new X window: when another client destroys that
+// one too, it asks to be closed once more.
+TEST_F(Allegro5WindowTest, AWindowMadeAgainAsksToBeClosedAgainWhenDestroyedElsewhereAgain)
+{
+    Allegro5GraphicsContext* window = NewWindow("gone twice");
+    heard.ListenTo(window);
+    testing::internal::CaptureStderr();
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        if (time == 2 && !window->Create(320, 200, VORPA_WINDOWED)) {
+            ADD_FAILURE() << "the window was not made again";
+            break;
+        }
+        DestroyElsewhere(window, true);
+        for (int frame = 0; frame < 3; ++frame) {
+            window->FlipDisplay();
+        }
+        const std::vector<int> types = heard.Types();
+        EXPECT_EQ(std::count(types.begin(), types.end(), VORPA_EVENT_DISPLAY_CLOSE), time);
+    }
+    testing::internal::GetCapturedStderr();
+    manager->DestroyWindow(Id(window));
+    EXPECT_EQ(manager->WindowCount(), 0);
+}
+
 // However many windows go so in one process, each one asks to be closed.
 TEST_F(Allegro5WindowTest, EveryWindowDestroyedByAnotherClientAsksToBeClosed)
 {
@@ -392,13 +468,9 @@ TEST_F(Allegro5WindowTest, EveryWindowDestroyedByAnotherClientAsksToBeClosed)
         ASSERT_NE(windows.back(), nullptr);
         heard.ListenTo(windows.back());
     }
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
     for (Allegro5GraphicsContext* window : windows) {
-        XDestroyWindow(other, al_get_x_window_id(window->AllegroDisplay()));
+        DestroyElsewhere(window, false);
     }
-    XSync(other, False);
-    XCloseDisplay(other);
 
     testing::internal::CaptureStderr();
     for (Allegro5GraphicsContext* window : windows) {
@@ -414,29 +486,61 @@ TEST_F(Allegro5WindowTest, EveryWindowDestroyedByAnotherClientAsksToBeClosed)
 
 // Requests that the server refuses, named by the server's error and the
 // request, major and minor number; each is made twice on a connection of the
-// child's own, about a window that has been destroyed.
+// child's own, about a window that has been destroyed. The last two are two
+// requests of one extension: the same error and major number, another minor.
 struct Refusal {
     void (*make)(Display* x, Window gone);
-    const char* line;
+    std::string line;
 };
 
-const Refusal kRefusals[] = {
-    {[](Display* x, Window gone) { XMapWindow(x, gone); },
-     "The X server refused a request (BadWindow (invalid Window parameter); request 8.0); the program goes on.\n"},
-    {[](Display* x, Window gone) {
-         Window root = 0;
-         int at = 0;
-         unsigned int size = 0, depth = 0;
-         XGetGeometry(x, gone, &root, &at, &at, &size, &size, &size, &depth);
-     },
-     "The X server refused a request (BadDrawable (invalid Pixmap or Window parameter); request 14.0); the program "
-     "goes on.\n"},
-    {[](Display* x, Window gone) { XFreePixmap(x, gone); },
-     "The X server refused a request (BadPixmap (invalid Pixmap parameter); request 54.0); the program goes on.\n"},
-};
+std::string RefusedLine(const std::string& reason, int major, int minor)
+{
+    return "The X server refused a request (" + reason + "; request " + std::to_string(major) + "." +
+           std::to_string(minor) + "); the program goes on.\n";
+}
+
+// The server numbers its extensions as it likes; 0 when it has no XFIXES.
+int XFixesMajor()
+{
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr) {
+        return 0;
+    }
+    int major = 0;
+    int first_event = 0;
+    int first_error = 0;
+    if (!XQueryExtension(x, "XFIXES", &major, &first_event, &first_error)) {
+        major = 0;
+    }
+    XCloseDisplay(x);
+    return major;
+}
+
+std::vector<Refusal> Refusals(int xfixes)
+{
+    const std::string bad_window = "BadWindow (invalid Window parameter)";
+    return {
+        {[](Display* x, Window gone) { XMapWindow(x, gone); }, RefusedLine(bad_window, 8, 0)},
+        {[](Display* x, Window gone) {
+             Window root = 0;
+             int at = 0;
+             unsigned int size = 0, depth = 0;
+             XGetGeometry(x, gone, &root, &at, &at, &size, &size, &size, &depth);
+         },
+         RefusedLine("BadDrawable (invalid Pixmap or Window parameter)", 14, 0)},
+        {[](Display* x, Window gone) { XFreePixmap(x, gone); },
+         RefusedLine("BadPixmap (invalid Pixmap parameter)", 54, 0)},
+        {[](Display* x, Window gone) {
+             XFixesSelectSelectionInput(x, gone, XA_PRIMARY, XFixesSetSelectionOwnerNotifyMask);
+         },
+         RefusedLine(bad_window, xfixes, X_XFixesSelectSelectionInput)},
+        {[](Display* x, Window gone) { XFixesSelectCursorInput(x, gone, XFixesDisplayCursorNotifyMask); },
+         RefusedLine(bad_window, xfixes, X_XFixesSelectCursorInput)},
+    };
+}
 
 // In a death test's child, which has written no refusal before.
-[[noreturn]] void MakeRefusedRequestsTwice()
+[[noreturn]] void MakeRefusedRequestsTwice(const std::vector<Refusal>& refusals)
 {
     a5test::StartedGraphics();
     Display* x = XOpenDisplay(nullptr);
@@ -448,7 +552,7 @@ const Refusal kRefusals[] = {
     XSync(x, False);
     std::cerr << "requests:" << std::endl;
     for (int round = 0; round < 2; ++round) {
-        for (const Refusal& refusal : kRefusals) {
+        for (const Refusal& refusal : refusals) {
             refusal.make(x, gone);
             XSync(x, False);
         }
@@ -462,11 +566,15 @@ const Refusal kRefusals[] = {
 // has gone, is written only the first time.
 TEST(Allegro5RefusedRequests, EachKindIsOneLineNamingTheErrorAndTheRequest)
 {
+    const int xfixes = XFixesMajor();
+    ASSERT_NE(xfixes, 0) << "the X server has no XFIXES extension";
+    const std::vector<Refusal> refusals = Refusals(xfixes);
     std::string lines = "requests:\n";
-    for (const Refusal& refusal : kRefusals) {
+    for (const Refusal& refusal : refusals) {
         lines += refusal.line;
     }
-    EXPECT_EXIT(MakeRefusedRequestsTwice(), ::testing::ExitedWithCode(0), ::testing::EndsWith(lines + "end\n"));
+    EXPECT_EXIT(MakeRefusedRequestsTwice(refusals), ::testing::ExitedWithCode(0),
+                ::testing::EndsWith(lines + "end\n"));
 }
 
 // Allegro 5.2 also reports displays connected and disconnected; the kinds
