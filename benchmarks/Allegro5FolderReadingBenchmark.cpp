@@ -1,0 +1,215 @@
+// Reading a tree, descending, over its depth and its number of names: a zip
+// of many leaves under one folder of some depth, and folders on the disk, a
+// chain of some depth with many files at its end. The bytes counted are those
+// of the names read (the zip's directory names; the disk entries' paths below
+// the folder read), so that a cost per byte that stays flat from 1 KB to 1 MB
+// shows the reading linear in them. The standard library's walk of the same
+// folders is the baseline of the disk's.
+
+#include "ScratchFolder.hpp"
+#include "ZipWriting.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
+
+#include <allegro5/allegro.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Reader {
+    Reader()
+    {
+        if (!al_init()) {
+            std::fprintf(stderr, "Allegro does not start\n");
+        }
+    }
+    Allegro5ResourceLibrary library;
+    Allegro5FileSystem files{&library};
+    vorpatest::ScratchFolder scratch{vorpatest::TemporaryPath("vorpa-folder-bench")};
+};
+
+Reader& TheReader()
+{
+    static Reader reader;
+    return reader;
+}
+
+std::string Chain(std::int64_t depth)
+{
+    std::string chain;
+    for (std::int64_t level = 0; level < depth; ++level) {
+        chain += "d/";
+    }
+    return chain;
+}
+
+std::string LeafName(std::int64_t i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "leaf%011lld", static_cast<long long>(i));
+    return name;
+}
+
+std::size_t Count(const Folder& folder)
+{
+    std::size_t count = folder.Files().size();
+    std::vector<std::shared_ptr<Folder>> pending;
+    for (const auto& sub : folder.SubFolders()) {
+        pending.push_back(sub.second);
+    }
+    for (const auto& archive : folder.Archives()) {
+        pending.push_back(archive.second);
+    }
+    while (!pending.empty()) {
+        const std::shared_ptr<Folder> next = pending.back();
+        pending.pop_back();
+        count += 1 + next->Files().size();
+        for (const auto& sub : next->SubFolders()) {
+            pending.push_back(sub.second);
+        }
+    }
+    return count;
+}
+
+void ReadTree(benchmark::State& state, const std::string& folder, std::size_t expected, std::int64_t bytes)
+{
+    Reader& reader = TheReader();
+    for (auto _ : state) {
+        const std::shared_ptr<Folder> tree = reader.files.ReadFolder(FilePath(folder), true);
+        if (!tree || Count(*tree) != expected) {
+            state.SkipWithError("the tree read is not the one written");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["names"] = static_cast<double>(expected);
+}
+
+// Arguments: the depth of the folder, the number of leaves in it.
+void BM_ZipLeavesUnderOneFolder(benchmark::State& state)
+{
+    const std::int64_t depth = state.range(0);
+    const std::int64_t leaves = state.range(1);
+    Reader& reader = TheReader();
+    const std::string folder = reader.scratch.Path("zip-" + std::to_string(depth) + "-" + std::to_string(leaves));
+    std::vector<vorpatest::ZipEntry> entries;
+    std::int64_t bytes = 0;
+    for (std::int64_t i = 0; i < leaves; ++i) {
+        entries.push_back({Chain(depth) + LeafName(i), ""});
+        bytes += static_cast<std::int64_t>(entries.back().name.size());
+    }
+    fs::create_directories(folder);
+    std::ofstream(folder + "/pack.zip", std::ios::binary) << vorpatest::ZipOf(entries);
+    // The archive, its folders and its leaves.
+    ReadTree(state, folder, static_cast<std::size_t>(1 + depth + leaves), bytes);
+}
+// About 1 KB, 16 KB, 256 KB and 1 MB of names at each depth.
+BENCHMARK(BM_ZipLeavesUnderOneFolder)
+    ->Args({1, 57})
+    ->Args({1, 910})
+    ->Args({1, 14564})
+    ->Args({1, 58254})
+    ->Args({64, 7})
+    ->Args({64, 114})
+    ->Args({64, 1828})
+    ->Args({64, 7313})
+    ->Unit(benchmark::kMillisecond);
+
+// The chain's folders below the top, then the leaves at its end: their paths
+// below the top.
+std::vector<std::string> ChainNames(std::int64_t depth, std::int64_t leaves)
+{
+    std::vector<std::string> names;
+    std::string below;
+    for (std::int64_t level = 0; level < depth; ++level) {
+        below += (below.empty() ? "" : "/") + std::string("d");
+        names.push_back(below);
+    }
+    for (std::int64_t i = 0; i < leaves; ++i) {
+        names.push_back((below.empty() ? "" : below + "/") + LeafName(i));
+    }
+    return names;
+}
+
+struct DiskTree {
+    std::string top;
+    std::size_t names = 0;
+    std::int64_t bytes = 0;
+};
+
+// Arguments: the depth of the chain, the number of leaves at its end.
+DiskTree WrittenChain(const benchmark::State& state)
+{
+    const std::int64_t depth = state.range(0);
+    const std::int64_t leaves = state.range(1);
+    DiskTree tree;
+    tree.top = TheReader().scratch.Path("disk-" + std::to_string(depth) + "-" + std::to_string(leaves));
+    const bool written = fs::exists(tree.top);
+    fs::create_directories(tree.top);
+    for (const std::string& name : ChainNames(depth, leaves)) {
+        const std::string path = tree.top + "/" + name;
+        if (!written) {
+            if (static_cast<std::int64_t>(tree.names) < depth) {
+                fs::create_directory(path);
+            } else {
+                std::ofstream{path};
+            }
+        }
+        ++tree.names;
+        tree.bytes += static_cast<std::int64_t>(name.size());
+    }
+    return tree;
+}
+
+void BM_DiskChainWithLeaves(benchmark::State& state)
+{
+    const DiskTree tree = WrittenChain(state);
+    ReadTree(state, tree.top, tree.names, tree.bytes);
+}
+
+// The same folders walked by the standard library, entries counted.
+void BM_DiskChainWithLeavesStdWalk(benchmark::State& state)
+{
+    const DiskTree tree = WrittenChain(state);
+    for (auto _ : state) {
+        std::size_t names = 0;
+        for (auto it = fs::recursive_directory_iterator(tree.top); it != fs::recursive_directory_iterator(); ++it) {
+            ++names;
+        }
+        if (names != tree.names) {
+            state.SkipWithError("the walk is not of the tree written");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * tree.bytes);
+}
+
+// About 1 KB, 16 KB, 256 KB and 1 MB of names: deep chains alone, and leaves
+// in one folder.
+#define VORPA_DISK_SHAPES(benchmark_)                                                                              \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({32, 0})                                                                                            \
+        ->Args({128, 0})                                                                                           \
+        ->Args({512, 0})                                                                                           \
+        ->Args({1000, 0})                                                                                          \
+        ->Args({1, 64})                                                                                            \
+        ->Args({1, 1024})                                                                                          \
+        ->Args({1, 16384})                                                                                         \
+        ->Args({1, 65536})                                                                                         \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_DISK_SHAPES(BM_DiskChainWithLeaves);
+VORPA_DISK_SHAPES(BM_DiskChainWithLeavesStdWalk);
+
+} // namespace
