@@ -57,12 +57,14 @@ bool EachComponent(std::string_view name, Call call)
     return true;
 }
 
-// What PhysicsFS keeps for each entry beside its path, and how many times its
-// directory's size a zip may make it keep, with an allowance that lets the
-// smallest archives hold a name of some depth. (PhysicsFS 3.0.2, measured:
-// about 60 bytes an entry.)
-constexpr std::uint64_t kUpkeepPerEntry = 64;
-constexpr std::uint64_t kKeptPerDirectoryByte = 4;
+// What PhysicsFS keeps for each entry beside its path (PhysicsFS 3.0.2,
+// measured: 128 to 136 bytes), and how many times its directory's size a zip
+// may make it keep, with an allowance that lets the smallest archives hold a
+// name of some depth. A plain zip of short names makes it keep about 2.7
+// times its directory, one of many names each in folders of its own 15 times
+// (five levels of one-letter folders), a name of 2,000 levels 1,000 times.
+constexpr std::uint64_t kUpkeepPerEntry = 128;
+constexpr std::uint64_t kKeptPerDirectoryByte = 16;
 constexpr std::uint64_t kKeptAllowance = 64 * 1024;
 
 // The end of the file, where PhysicsFS looks for its end records.
