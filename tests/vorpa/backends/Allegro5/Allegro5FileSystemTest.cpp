@@ -732,8 +732,8 @@ void OnASmallStack(const std::function<void()>& call)
 }
 
 // A chain of 1,800 one-letter folders (near the path limit), beside a
-// zip with leaves under a folder 1,000 levels deep: read, descending, and
-// dropped on a thread of a small stack.
+// zip with leaves under a folder 1,000 levels deep: read, descending,
+// printed and dropped on a thread of a small stack.
 TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
 {
     const int depth = 1800;
@@ -754,10 +754,16 @@ TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
         Allegro5FileSystem own;
         std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path("tree")), true);
         read = tree ? EntriesBelow(*tree) : 0;
+        if (tree) {
+            tree->PrintContents(Indenter(0, 1));
+            tree->PrintContentsAbsolute();
+        }
         tree.reset();
     });
-    EXPECT_EQ(read, static_cast<std::size_t>(depth + 1 + 1 + 1000 + 300));
-    EXPECT_EQ(log.Text(), "");
+    const std::size_t entries = depth + 1 + 1 + 1000 + 300;
+    EXPECT_EQ(read, entries);
+    // A line for each entry and for the top, in each printout.
+    EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 2 * (entries + 1));
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's
