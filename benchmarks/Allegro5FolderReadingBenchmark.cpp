@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,7 +163,8 @@ DiskTree WrittenChain(const benchmark::State& state)
         const std::string path = tree.top + "/" + name;
         if (!written) {
             if (static_cast<std::int64_t>(tree.names) < depth) {
-                fs::create_directory(path);
+                // The standard library's gives up long before the path limit.
+                ::mkdir(path.c_str(), 0700);
             } else {
                 std::ofstream{path};
             }
@@ -209,7 +212,33 @@ void BM_DiskChainWithLeavesStdWalk(benchmark::State& state)
         ->Args({1, 65536})                                                                                         \
         ->Unit(benchmark::kMillisecond)
 
-VORPA_DISK_SHAPES(BM_DiskChainWithLeaves);
+VORPA_DISK_SHAPES(BM_DiskChainWithLeaves)->Args({1800, 0});
 VORPA_DISK_SHAPES(BM_DiskChainWithLeavesStdWalk);
+
+// A zip of one name of many one-letter levels beside a file on the disk: a
+// deep one read, a deeper one refused.
+void BM_ZipOfOneDeepName(benchmark::State& state)
+{
+    const std::int64_t depth = state.range(0);
+    const std::string folder = TheReader().scratch.Path("chain-" + std::to_string(depth));
+    fs::create_directories(folder);
+    std::ofstream(folder + "/pack.zip", std::ios::binary) << vorpatest::ZipOf({{Chain(depth) + "f", ""}});
+    std::ofstream(folder + "/beside.txt") << "b";
+    std::size_t names = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<Folder> tree = TheReader().files.ReadFolder(FilePath(folder), true);
+        names = tree ? Count(*tree) : 0;
+    }
+    state.counters["names"] = static_cast<double>(names);
+}
+BENCHMARK(BM_ZipOfOneDeepName)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(3000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(32766)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

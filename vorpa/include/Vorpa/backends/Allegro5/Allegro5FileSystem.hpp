@@ -14,7 +14,17 @@
 // ("..", a name with a separator) is skipped with a warning, on the disk as
 // in an archive, and so are an archive's links, the entries PhysicsFS
 // lists but cannot open, and every entry of a zip whose directory cannot be
-// told for sure (Allegro5ZipDirectory.hpp).
+// told for sure, or whose names would cost PhysicsFS more than its bound
+// (Allegro5ZipDirectory.hpp).
+//
+// A tree is read a folder at a time from a list of those still to read, in
+// the order of the subfolders' paths, then the archives', each folder's
+// below it before the next; no call goes deeper with the tree. What a folder's
+// reading needs (the name Allegro knows it by, its place in the mounted zip's
+// names) comes from its folder's, with one more component, and a link back
+// up is told from the device and inode of the folders on the way down, one
+// question to the disk a folder: the work of a level does not grow with the
+// levels above it.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other

@@ -19,11 +19,14 @@
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
 // under its whole path, so a name of many levels costs it memory that grows
-// as the square of its length. The reading adds up what PhysicsFS would keep
-// (the paths of the names and of the folders they lie in, each once, and an
-// entry's upkeep for each) and refuses the zip when that passes a few times
-// its directory's size (kKeptPerDirectoryByte, plus a small allowance that
-// every archive has); the file system keeps the same paths in its tree.
+// as the square of its depth. The reading adds up what PhysicsFS would keep
+// (the path of each name and of each folder the names lie in, once, and an
+// entry's upkeep for each: kUpkeepPerEntry) and refuses the zip when that
+// passes sixteen times its directory's size (kKeptPerDirectoryByte) and
+// 64 KiB more (kKeptAllowance, so that the smallest archives may hold a name
+// of some depth). The file system keeps the same paths in its tree, so this
+// bounds its reading of the zip as well. The reading stops at the first name
+// past the bound, and so takes no longer than a zip within it.
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names, as a tree
