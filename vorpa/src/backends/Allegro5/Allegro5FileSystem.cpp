@@ -170,6 +170,17 @@ void SkippedEntry(const char* entry, const std::string& folder)
                 << "'" << std::endl;
 }
 
+// What Allegro says about an entry known to exist: asking again would cost
+// the disk another look up the whole path.
+FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
+{
+    // Sizes are 64-bit here; a negative one would be Allegro's failure.
+    const off_t size = al_get_fs_entry_size(entry);
+    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
+                  al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
+                  size > 0 ? static_cast<std::uint64_t>(size) : 0);
+}
+
 } // namespace
 
 // ------------------------------------------------------------ entries
@@ -206,11 +217,7 @@ FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry)
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
 {
     VORPA_REQUIRE_OR(entry && al_fs_entry_exists(entry), FSInfo(path));
-    // Sizes are 64-bit here; a negative one would be Allegro's failure.
-    const off_t size = al_get_fs_entry_size(entry);
-    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
-                  al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
-                  size > 0 ? static_cast<std::uint64_t>(size) : 0);
+    return InfoOfExisting(entry, path);
 }
 
 Allegro5FileSystem* GetAllegro5FileSystem()
@@ -327,6 +334,9 @@ struct Allegro5FileSystem::Step {
     Kind kind = Kind::Read;
     Folder* folder = nullptr;
     std::string name;
+    // Allegro's entry of the folder as its folder's listing gave it, so that
+    // the disk is not asked about the whole path again.
+    Entry entry;
     std::optional<Allegro5ZipDirectory::Place> place;
     // The folder's on the way down, which its end takes off.
     std::optional<DiskIdentity> identity;
@@ -357,9 +367,10 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
         first.name = *name;
         first.place = archive_mounted ? archive_names.Find(*name) : std::nullopt;
     }
-    std::vector<Step> pending{first};
+    std::vector<Step> pending;
+    pending.push_back(std::move(first));
     while (!pending.empty()) {
-        const Step step = std::move(pending.back());
+        Step step = std::move(pending.back());
         pending.pop_back();
         if (step.kind == Step::Kind::Leave) {
             if (step.identity) {
@@ -368,7 +379,7 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
         } else if (step.kind == Step::Kind::Unmount) {
             UnmountArchive();
         } else {
-            std::vector<Step> next = Read(step, descend, way_down);
+            std::vector<Step> next = Read(std::move(step), descend, way_down);
             std::move(next.begin(), next.end(), std::back_inserter(pending));
         }
     }
@@ -376,7 +387,7 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
 
 // The steps come last first: the end of the folder's reading, its archives,
 // then its subfolders, so that the subfolders are read first, in path order.
-std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(const Step& step, bool descend, WayDown& way_down)
+std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down)
 {
     Folder& folder = *step.folder;
     std::vector<Step> steps(1);
@@ -386,7 +397,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(const Step& step,
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
-        below = ReadEntries(folder, "/", archive_names.Root(), "archive");
+        below = ReadEntries(folder, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
     } else {
         if (!folder.Info().Mode().IsDir()) {
             throw VorpaException(StringPrintF(
@@ -397,7 +408,10 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(const Step& step,
         if (LeadsBack(folder, way_down, steps.front().identity)) {
             return {};
         }
-        below = ReadEntries(folder, step.name, step.place, "folder");
+        if (!step.entry && !step.name.empty()) {
+            step.entry.reset(al_create_fs_entry(step.name.c_str()));
+        }
+        below = ReadEntries(folder, std::move(step.entry), step.name, step.place, "folder");
     }
     if (!descend) {
         return steps;
@@ -406,13 +420,13 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(const Step& step,
     for (auto it = archives.rbegin(); it != archives.rend(); ++it) {
         Step read;
         read.folder = it->second.get();
-        steps.push_back(read);
+        steps.push_back(std::move(read));
     }
     const SUBFOLDERMAP subfolders = folder.SubFolders();
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
         const auto found = below.find(it->first);
         if (found != below.end() && found->second.folder == it->second.get()) {
-            steps.push_back(found->second);
+            steps.push_back(std::move(found->second));
         }
     }
     return steps;
@@ -431,9 +445,9 @@ bool Allegro5FileSystem::Mount(ArchiveFile& archive)
 }
 
 std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
-    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place, const char* kind)
+    Folder& folder, Entry directory, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
+    const char* kind)
 {
-    const Entry directory(name.empty() ? nullptr : al_create_fs_entry(name.c_str()));
     if (!directory) {
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
                                           kind, folder.Path().c_str()));
@@ -449,8 +463,8 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
         return below;
     }
     const ResourceLibrary* const archives = Library();
-    while (const Entry entry{al_read_directory(directory.get())}) {
-        if (std::optional<Step> read = RegisterEntry(folder, name, place, entry.get(), archives)) {
+    while (Entry entry{al_read_directory(directory.get())}) {
+        if (std::optional<Step> read = RegisterEntry(folder, name, place, std::move(entry), archives)) {
             below[read->folder->Path()] = std::move(*read);
         }
     }
@@ -462,24 +476,25 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
 // can name anything. The entry's path, name and place come from its folder's
 // and its own name, whatever the depth.
 std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
-    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-    ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives)
+    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
+    const ResourceLibrary* archives)
 {
-    const char* const entry_name = al_get_fs_entry_name(entry);
+    const char* const entry_name = al_get_fs_entry_name(entry.get());
     const std::optional<std::string> component = ComponentIn(name, entry_name);
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    if (!component || (archive_mounted && !place) || !al_fs_entry_exists(entry)) {
+    if (!component || (archive_mounted && !place) || !al_fs_entry_exists(entry.get())) {
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
     }
-    const FSInfo info = GetFSInfo(entry, FilePath(folder.Path() + "/" + *component));
+    const FSInfo info = InfoOfExisting(entry.get(), FilePath(folder.Path() + "/" + *component));
     Step read;
     if (info.Mode().IsDir()) {
         auto sub = std::make_shared<Folder>(info);
         read.folder = sub.get();
         read.name = entry_name;
+        read.entry = std::move(entry);
         read.place = place;
         RegisterSubFolder(&folder, std::move(sub));
         return read;

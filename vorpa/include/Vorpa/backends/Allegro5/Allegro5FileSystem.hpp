@@ -125,14 +125,14 @@ private:
     void ReadTree(Folder& top, bool descend);
     // The steps that read the folder's contents, in the order they are to be
     // taken: none when it is not read.
-    std::vector<Step> Read(const Step& step, bool descend, WayDown& way_down);
+    std::vector<Step> Read(Step step, bool descend, WayDown& way_down);
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
     // needs.
-    std::map<std::string, Step> ReadEntries(Folder& folder, const std::string& name,
+    std::map<std::string, Step> ReadEntries(Folder& folder, Entry directory, const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
     std::optional<Step> RegisterEntry(Folder& folder, const std::string& name,
-                                      std::optional<Allegro5ZipDirectory::Place> place, ALLEGRO_FS_ENTRY* entry,
+                                      std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
                                       const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
