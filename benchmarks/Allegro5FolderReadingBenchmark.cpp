@@ -3,8 +3,8 @@
 // chain of some depth with many files at its end. The bytes counted are those
 // of the names read (the zip's directory names; the disk entries' paths below
 // the folder read), so that a cost per byte that stays flat from 1 KB to 1 MB
-// shows the reading linear in them. The standard library's walk of the same
-// folders is the baseline of the disk's.
+// shows the reading linear in them. The baselines: PhysicsFS alone on the
+// same zips, and the standard library's walk of the same folders.
 
 #include "ScratchFolder.hpp"
 #include "ZipWriting.hpp"
@@ -14,6 +14,7 @@
 
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
+#include <physfs.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -98,35 +99,84 @@ void ReadTree(benchmark::State& state, const std::string& folder, std::size_t ex
     state.counters["names"] = static_cast<double>(expected);
 }
 
+struct ZipTree {
+    std::string folder;
+    std::int64_t bytes = 0;
+};
+
 // Arguments: the depth of the folder, the number of leaves in it.
-void BM_ZipLeavesUnderOneFolder(benchmark::State& state)
+ZipTree WrittenZip(const benchmark::State& state)
 {
     const std::int64_t depth = state.range(0);
     const std::int64_t leaves = state.range(1);
-    Reader& reader = TheReader();
-    const std::string folder = reader.scratch.Path("zip-" + std::to_string(depth) + "-" + std::to_string(leaves));
+    ZipTree tree;
+    tree.folder = TheReader().scratch.Path("zip-" + std::to_string(depth) + "-" + std::to_string(leaves));
     std::vector<vorpatest::ZipEntry> entries;
-    std::int64_t bytes = 0;
     for (std::int64_t i = 0; i < leaves; ++i) {
         entries.push_back({Chain(depth) + LeafName(i), ""});
-        bytes += static_cast<std::int64_t>(entries.back().name.size());
+        tree.bytes += static_cast<std::int64_t>(entries.back().name.size());
     }
-    fs::create_directories(folder);
-    std::ofstream(folder + "/pack.zip", std::ios::binary) << vorpatest::ZipOf(entries);
-    // The archive, its folders and its leaves.
-    ReadTree(state, folder, static_cast<std::size_t>(1 + depth + leaves), bytes);
+    fs::create_directories(tree.folder);
+    std::ofstream(tree.folder + "/pack.zip", std::ios::binary) << vorpatest::ZipOf(entries);
+    return tree;
 }
+
+void BM_ZipLeavesUnderOneFolder(benchmark::State& state)
+{
+    const ZipTree tree = WrittenZip(state);
+    // The archive, its folders and its leaves.
+    ReadTree(state, tree.folder, static_cast<std::size_t>(1 + state.range(0) + state.range(1)), tree.bytes);
+}
+
+// PhysicsFS alone on the same zip: mounted, each folder listed, each entry
+// asked about once.
+void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
+{
+    const ZipTree tree = WrittenZip(state);
+    TheReader();
+    const std::string zip = tree.folder + "/pack.zip";
+    for (auto _ : state) {
+        if (PHYSFS_mount(zip.c_str(), nullptr, 0) == 0) {
+            state.SkipWithError("PhysicsFS does not mount the zip");
+            break;
+        }
+        std::vector<std::string> pending{"/"};
+        std::size_t names = 0;
+        while (!pending.empty()) {
+            const std::string folder = pending.back();
+            pending.pop_back();
+            char** const listed = PHYSFS_enumerateFiles(folder.c_str());
+            for (char** name = listed; name != nullptr && *name != nullptr; ++name) {
+                const std::string path = (folder == "/" ? "/" : folder + "/") + *name;
+                PHYSFS_Stat stat;
+                if (PHYSFS_stat(path.c_str(), &stat) != 0 && stat.filetype == PHYSFS_FILETYPE_DIRECTORY) {
+                    pending.push_back(path);
+                }
+                ++names;
+            }
+            PHYSFS_freeList(listed);
+        }
+        PHYSFS_unmount(zip.c_str());
+        benchmark::DoNotOptimize(names);
+    }
+    state.SetBytesProcessed(state.iterations() * tree.bytes);
+}
+
 // About 1 KB, 16 KB, 256 KB and 1 MB of names at each depth.
-BENCHMARK(BM_ZipLeavesUnderOneFolder)
-    ->Args({1, 57})
-    ->Args({1, 910})
-    ->Args({1, 14564})
-    ->Args({1, 58254})
-    ->Args({64, 7})
-    ->Args({64, 114})
-    ->Args({64, 1828})
-    ->Args({64, 7313})
-    ->Unit(benchmark::kMillisecond);
+#define VORPA_ZIP_SHAPES(benchmark_)                                                                               \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({1, 57})                                                                                            \
+        ->Args({1, 910})                                                                                           \
+        ->Args({1, 14564})                                                                                         \
+        ->Args({1, 58254})                                                                                         \
+        ->Args({64, 7})                                                                                            \
+        ->Args({64, 114})                                                                                          \
+        ->Args({64, 1828})                                                                                         \
+        ->Args({64, 7313})                                                                                         \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_ZIP_SHAPES(BM_ZipLeavesUnderOneFolder);
+VORPA_ZIP_SHAPES(BM_ZipLeavesUnderOneFolderPhysFSAlone);
 
 // The chain's folders below the top, then the leaves at its end: their paths
 // below the top.
