@@ -188,6 +188,12 @@ protected:
 private:
     // Whether the folder lies anywhere below this one.
     bool Holds(const Folder* folder) const;
+    // Moves the subfolders and archives out, no longer their parent.
+    void HandOverFolders(std::vector<std::shared_ptr<Folder>>& to);
+    // Calls the visit with this folder and each below it, and its depth
+    // below this one, in the order of a printout.
+    template <typename Visit>
+    void EachFolder(Visit visit) const;
 
     Folder* parent = nullptr;
     FSInfo finfo;

@@ -254,16 +254,18 @@ Folder::Folder(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path())
 }
 
 // Entries that others still share must not keep pointing at this folder.
+// The folders that only this one keeps alive hand their own folders over
+// before they go, so that a tree of any depth is released one folder after
+// another rather than one nested call a level.
 Folder::~Folder()
 {
-    for (const auto& entry : archives) {
-        if (entry.second->File::Parent() == this) {
-            entry.second->SetParent(nullptr);
-        }
-    }
-    for (const auto& entry : subfolders) {
-        if (entry.second->parent == this) {
-            entry.second->parent = nullptr;
+    std::vector<std::shared_ptr<Folder>> released;
+    HandOverFolders(released);
+    while (!released.empty()) {
+        const std::shared_ptr<Folder> next = std::move(released.back());
+        released.pop_back();
+        if (next.use_count() == 1) {
+            next->HandOverFolders(released);
         }
     }
     for (const auto& entry : files) {
@@ -271,11 +273,27 @@ Folder::~Folder()
             entry.second->SetParent(nullptr);
         }
     }
-    archives.clear();
-    subfolders.clear();
     files.clear();
     parent = nullptr;
     fname.clear();
+}
+
+void Folder::HandOverFolders(std::vector<std::shared_ptr<Folder>>& to)
+{
+    for (auto& entry : archives) {
+        if (entry.second->File::Parent() == this) {
+            entry.second->SetParent(nullptr);
+        }
+        to.push_back(std::move(entry.second));
+    }
+    for (auto& entry : subfolders) {
+        if (entry.second->parent == this) {
+            entry.second->parent = nullptr;
+        }
+        to.push_back(std::move(entry.second));
+    }
+    archives.clear();
+    subfolders.clear();
 }
 
 std::string Folder::Path() const
@@ -354,33 +372,47 @@ bool Folder::Holds(const Folder* folder) const
     return false;
 }
 
+// The folders below in the order they are printed: subfolders, then
+// archives, each in path order, each before the folders below it. One at a
+// time from a list, however deep the tree.
+template <typename Visit>
+void Folder::EachFolder(Visit visit) const
+{
+    std::vector<std::pair<const Folder*, std::uint32_t>> pending{{this, 0}};
+    while (!pending.empty()) {
+        const auto [folder, depth] = pending.back();
+        pending.pop_back();
+        visit(*folder, depth);
+        for (auto it = folder->archives.rbegin(); it != folder->archives.rend(); ++it) {
+            pending.emplace_back(it->second.get(), depth + 1);
+        }
+        for (auto it = folder->subfolders.rbegin(); it != folder->subfolders.rend(); ++it) {
+            pending.emplace_back(it->second.get(), depth + 1);
+        }
+    }
+}
+
 void Folder::PrintContents(Indenter indent) const
 {
-    VorpaInfo() << indent << fname << std::endl;
-    ++indent;
-    for (const auto& entry : files) {
-        VorpaInfo() << indent << entry.second->Name() << std::endl;
-    }
-    for (const auto& entry : subfolders) {
-        entry.second->PrintContents(indent);
-    }
-    for (const auto& entry : archives) {
-        entry.second->PrintContents(indent);
-    }
+    const std::uint32_t top = indent.indent_level;
+    EachFolder([&indent, top](const Folder& folder, std::uint32_t depth) {
+        indent.SetLevel(top + depth);
+        VorpaInfo() << indent << folder.fname << std::endl;
+        ++indent;
+        for (const auto& entry : folder.files) {
+            VorpaInfo() << indent << entry.second->Name() << std::endl;
+        }
+    });
 }
 
 void Folder::PrintContentsAbsolute() const
 {
-    VorpaInfo() << Path() << " : " << std::endl;
-    for (const auto& entry : files) {
-        VorpaInfo() << entry.second->Path() << std::endl;
-    }
-    for (const auto& entry : subfolders) {
-        entry.second->PrintContentsAbsolute();
-    }
-    for (const auto& entry : archives) {
-        entry.second->PrintContentsAbsolute();
-    }
+    EachFolder([](const Folder& folder, std::uint32_t) {
+        VorpaInfo() << folder.Path() << " : " << std::endl;
+        for (const auto& entry : folder.files) {
+            VorpaInfo() << entry.second->Path() << std::endl;
+        }
+    });
 }
 
 ArchiveFile::ArchiveFile(const FSInfo& info) : File(info), Folder(info)

@@ -36,6 +36,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <climits>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -824,6 +827,160 @@ TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
             std::_Exit(listed ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// ------------------------------------------------------------ depth
+
+// The folder's entries and those of every folder below it, one folder at a
+// time, however deep.
+std::size_t EntriesBelow(const Folder& top)
+{
+    std::size_t count = 0;
+    std::vector<std::shared_ptr<Folder>> pending;
+    const auto take = [&](const Folder& folder) {
+        count += folder.Files().size() + folder.SubFolders().size() + folder.Archives().size();
+        for (const auto& sub : folder.SubFolders()) {
+            pending.push_back(sub.second);
+        }
+        for (const auto& archive : folder.Archives()) {
+            pending.push_back(archive.second);
+        }
+    };
+    take(top);
+    while (!pending.empty()) {
+        const std::shared_ptr<Folder> next = std::move(pending.back());
+        pending.pop_back();
+        take(*next);
+    }
+    return count;
+}
+
+// Levels of one-letter folders, each followed by the separator.
+std::string Levels(int depth, const std::string& separator = "/")
+{
+    std::string levels;
+    for (int level = 0; level < depth; ++level) {
+        levels += "a" + separator;
+    }
+    return levels;
+}
+
+std::vector<ZipEntry> LeavesUnder(const std::string& folder, int leaves)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < leaves; ++i) {
+        entries.push_back({folder + "leaf" + std::to_string(1000 + i), ""});
+    }
+    return entries;
+}
+
+std::vector<ZipEntry> SeparateChains(int chains, int depth)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < chains; ++i) {
+        entries.push_back({"c" + std::to_string(1000 + i) + "/" + Levels(depth) + "f", ""});
+    }
+    return entries;
+}
+
+// PhysicsFS keeps every folder a name lies in under its whole path, so what
+// it keeps of a name grows as the square of its depth: a zip is mounted only
+// where that stays within sixteen times its directory (and 64 KiB more), and
+// is otherwise unreadable, the folder around it read.
+TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsDirectory)
+{
+    const struct {
+        std::string shape;
+        std::vector<ZipEntry> entries;
+        std::size_t read; // entries below the archive; none when refused
+    } cases[] = {
+        {"a chain of 100 levels", {{Levels(100) + "f", ""}}, 101},
+        {"a chain of 200 levels", {{Levels(200) + "f", ""}}, 201},
+        {"a chain of 300 levels", {{Levels(300) + "f", ""}}, 0},
+        {"a chain of 2,000 levels", {{Levels(2000) + "f", ""}}, 0},
+        {"the longest name a zip holds", {{Levels(32766) + "f", ""}}, 0},
+        {"300 leaves under a folder 1,000 levels deep", LeavesUnder(Levels(1000), 300), 1300},
+        {"2 leaves under a folder 1,000 levels deep", LeavesUnder(Levels(1000), 2), 0},
+        {"200 chains of 5 levels", SeparateChains(200, 5), 200 * 7},
+        {"200 chains of 20 levels", SeparateChains(200, 20), 0},
+        {"a chain of 100 levels of backslashes", {{Levels(100, "\\") + "f", ""}}, 101},
+        {"a chain of 2,000 levels of backslashes", {{Levels(2000, "\\") + "f", ""}}, 0},
+        {"a chain of 2,000 levels of both separators", {{Levels(1000, "\\/") + "f", ""}}, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "shape" + std::to_string(n++);
+        Zip(folder + "/deep.zip", c.entries);
+        Zip(folder + "/ok.zip", {{"ok.txt", "ok"}});
+        Write(folder + "/beside.txt", "b");
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(120), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.shape;
+        const std::string archive = Path(folder + "/deep.zip");
+        EXPECT_EQ(EntriesBelow(*tree->Archives().at(archive)), c.read) << c.shape;
+        EXPECT_EQ(log.Text(), c.read != 0 ? std::string()
+                                           : "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" +
+                                                 archive + "' : the archive is unreadable\n")
+            << c.shape;
+        EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.shape;
+        EXPECT_EQ(Keys(tree->Archives().at(Path(folder + "/ok.zip"))->Files()),
+                  std::vector<std::string>{Path(folder + "/ok.zip/ok.txt")})
+            << c.shape;
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
+// Runs the call on a thread of a small stack (256 KiB), where a call a
+// level of a deep tree would overflow it.
+void OnASmallStack(const std::function<void()>& call)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
+    pthread_t thread;
+    const auto run = [](void* given) -> void* {
+        (*static_cast<const std::function<void()>*>(given))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&call)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// A chain of 1,800 one-letter folders (near the path limit), beside a
+// zip with leaves under a folder 1,000 levels deep: read, descending,
+// printed and dropped on a thread of a small stack.
+TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
+{
+    const int depth = 1800;
+    ASSERT_LT(Path("tree").size() + 2 * depth + std::string("/end.txt").size(), std::size_t{PATH_MAX});
+    // The standard library's making of folders gives up long before the
+    // path limit.
+    std::string chain = Path("tree");
+    ASSERT_EQ(mkdir(chain.c_str(), 0700), 0);
+    for (int level = 0; level < depth; ++level) {
+        chain += "/d";
+        ASSERT_EQ(mkdir(chain.c_str(), 0700), 0) << level;
+    }
+    std::ofstream(chain + "/end.txt") << "end";
+    Zip("tree/deep.zip", LeavesUnder(Levels(1000), 300));
+    std::size_t read = 0;
+    vorpatest::LogCapture log;
+    OnASmallStack([&] {
+        Allegro5FileSystem own;
+        std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path("tree")), true);
+        read = tree ? EntriesBelow(*tree) : 0;
+        if (tree) {
+            tree->PrintContents(Indenter(0, 1));
+            tree->PrintContentsAbsolute();
+        }
+        tree.reset();
+    });
+    const std::size_t entries = depth + 1 + 1 + 1000 + 300;
+    EXPECT_EQ(read, entries);
+    // A line for each entry and for the top, in each printout.
+    EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 2 * (entries + 1));
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's

@@ -258,6 +258,54 @@ TEST_F(Allegro5ZipDirectoryTest, TheReadingKeepsNoMoreThanTheDirectoryHolds)
     EXPECT_FALSE(full.MayAsk("0" + std::string(500, 'n')));
 }
 
+// The file system goes down an archive a component at a time: each step
+// answers as the whole name does.
+TEST_F(Allegro5ZipDirectoryTest, AStepBelowAnswersAsTheWholeName)
+{
+    const Allegro5ZipDirectory directory(
+        Written("steps.zip", ZipOf({{"ok.txt", "ok"}, {"d/e/x.txt", "x"}, {"d/l", "/.x", kSymbolicLink},
+                                    {"d/l/below", "b"}})));
+    const struct {
+        std::vector<std::string> steps;
+        bool askable;
+    } cases[] = {
+        {{"d", "e", "x.txt"}, true}, {{"d", "e"}, true},      {{"d\\e", "x.txt"}, true},
+        {{"ok.txt"}, true},          {{"d", "l"}, false},     {{"d", "l", "below"}, false},
+        {{"d", "..", "ok.txt"}, false}, {{"d", ".", "e"}, false}, {{"e"}, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<Allegro5ZipDirectory::Place> place = directory.Root();
+        std::string whole;
+        for (const std::string& step : c.steps) {
+            place = place ? directory.Below(*place, step) : std::nullopt;
+            whole += "/" + step;
+        }
+        EXPECT_EQ(place.has_value(), c.askable) << whole;
+        EXPECT_EQ(directory.MayAsk(whole), c.askable) << whole;
+    }
+}
+
+// What PhysicsFS would keep of a name grows as the square of its depth: the
+// reading stops at the first name past the bound and keeps nothing.
+TEST_F(Allegro5ZipDirectoryTest, AZipOfNamesPastTheBoundIsNotToBeMountedAndNothingIsKept)
+{
+    const auto levels = [](int depth) {
+        std::string name;
+        for (int level = 0; level < depth; ++level) {
+            name += "a/";
+        }
+        return name + "f";
+    };
+    const Allegro5ZipDirectory within(Written("within.zip", ZipOf({{levels(200), ""}})));
+    EXPECT_TRUE(within.MayMount());
+    EXPECT_TRUE(within.MayAsk(levels(200)));
+    const Allegro5ZipDirectory longest(Written("longest.zip", ZipOf({{levels(32766), ""}})));
+    EXPECT_FALSE(longest.MayMount());
+    EXPECT_EQ(longest.NamesKept(), 0u);
+    EXPECT_EQ(longest.BytesKept(), 0u);
+    EXPECT_FALSE(longest.MayAsk("a"));
+}
+
 // The crafted file read as a tree: mounted, empty, and read at once.
 TEST_F(Allegro5ZipDirectoryTest, AnArchiveWithRecordsInFrontIsReadAsPhysFSReadsIt)
 {

@@ -11,15 +11,16 @@
 #include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,17 +57,23 @@ void StopPhysFS()
     }
 }
 
-// Also when reading the archive raises: the thread must not be left reading
-// from it.
+// Also when reading an archive raises: the thread must not be left reading
+// from what the reading mounted.
 class Unmounting {
 public:
-    explicit Unmounting(FileSystem& mounted) : files(mounted) {}
-    ~Unmounting() { files.UnmountArchive(); }
+    Unmounting(FileSystem& mounting, bool active) : files(mounting), unmount(active) {}
+    ~Unmounting()
+    {
+        if (unmount) {
+            files.UnmountArchive();
+        }
+    }
     Unmounting(const Unmounting&) = delete;
     Unmounting& operator=(const Unmounting&) = delete;
 
 private:
     FileSystem& files;
+    const bool unmount;
 };
 
 // Without a library no file is an archive.
@@ -80,9 +87,11 @@ bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
 // Inside an archive every file is one.
 bool ReadsAsArchive(const FSInfo& info, bool in_archive, const ResourceLibrary* library)
 {
-    std::error_code failed;
-    return IsArchiveExtension(library, GetFileExt(GetFileName(info.Path()))) &&
-           (in_archive || fs::is_regular_file(info.Path(), failed));
+    if (!IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())))) {
+        return false;
+    }
+    struct stat status {};
+    return in_archive || (::stat(info.Path().c_str(), &status) == 0 && S_ISREG(status.st_mode));
 }
 
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
@@ -144,16 +153,65 @@ private:
     const int permitted;
 };
 
-// Compared as the paths resolve, so that the root needs no case of its own.
-bool DirectlyIn(const FilePath& path, const std::string& folder)
+bool IsSeparator(char c)
 {
-    return FilePath(path.Folder()).Path() == folder;
+    return c == '/' || c == '\\';
 }
 
-void SkippedEntry(ALLEGRO_FS_ENTRY* entry, const std::string& folder)
+std::string_view WithoutTrailingSeparators(std::string_view name)
 {
-    VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" << al_get_fs_entry_name(entry)
-                << "' of '" << folder << "'" << std::endl;
+    while (!name.empty() && IsSeparator(name.back())) {
+        name.remove_suffix(1);
+    }
+    return name;
+}
+
+// The entry's own name when Allegro names it directly in the folder (the
+// folder's name, separators, one component, perhaps separators after it);
+// none for any other name, which would place it elsewhere.
+std::optional<std::string> ComponentIn(const std::string& folder, const char* entry)
+{
+    const std::string_view above = WithoutTrailingSeparators(folder);
+    std::string_view name = WithoutTrailingSeparators(entry);
+    if (name.size() <= above.size() || name.compare(0, above.size(), above) != 0 ||
+        !IsSeparator(name[above.size()])) {
+        return std::nullopt;
+    }
+    name.remove_prefix(above.size());
+    while (!name.empty() && IsSeparator(name.front())) {
+        name.remove_prefix(1);
+    }
+    if (name.empty() || std::any_of(name.begin(), name.end(), IsSeparator) || IsDots(name)) {
+        return std::nullopt;
+    }
+    return std::string(name);
+}
+
+// A folder on the disk by its device and inode.
+std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
+void SkippedEntry(const char* entry, const std::string& folder)
+{
+    VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" << entry << "' of '" << folder
+                << "'" << std::endl;
+}
+
+// What Allegro says about an entry known to exist: asking again would cost
+// the disk another look up the whole path.
+FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
+{
+    // Sizes are 64-bit here; a negative one would be Allegro's failure.
+    const off_t size = al_get_fs_entry_size(entry);
+    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
+                  al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
+                  size > 0 ? static_cast<std::uint64_t>(size) : 0);
 }
 
 } // namespace
@@ -192,11 +250,7 @@ FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry)
 FSInfo GetFSInfo(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
 {
     VORPA_REQUIRE_OR(entry && al_fs_entry_exists(entry), FSInfo(path));
-    // Sizes are 64-bit here; a negative one would be Allegro's failure.
-    const off_t size = al_get_fs_entry_size(entry);
-    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
-                  al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
-                  size > 0 ? static_cast<std::uint64_t>(size) : 0);
+    return InfoOfExisting(entry, path);
 }
 
 Allegro5FileSystem* GetAllegro5FileSystem()
@@ -308,48 +362,125 @@ std::shared_ptr<File> Allegro5FileSystem::ReadFileInfo(ALLEGRO_FS_ENTRY* entry) 
     return path ? std::make_shared<File>(GetFSInfo(entry, *path)) : nullptr;
 }
 
+struct Allegro5FileSystem::Step {
+    enum class Kind { Read, Leave, Unmount };
+    Kind kind = Kind::Read;
+    Folder* folder = nullptr;
+    std::string name;
+    // Allegro's entry of the folder as its folder's listing gave it, so that
+    // the disk is not asked about the whole path again.
+    Entry entry;
+    std::optional<Allegro5ZipDirectory::Place> place;
+    // The folder's on the way down, which its end takes off.
+    std::optional<DiskIdentity> identity;
+};
+
 void Allegro5FileSystem::ReadDirectoryContents(Folder* folder, bool descend)
 {
     if (folder == nullptr) {
         throw VorpaException("Allegro5FileSystem::ReadDirectory - folder is NULL!\n");
     }
-    if (auto* const archive = dynamic_cast<ArchiveFile*>(folder)) {
-        ReadArchive(*archive, descend);
-        return;
+    ReadTree(*folder, descend);
+}
+
+void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
+{
+    // Whatever is mounted at the end was mounted here, unless something was
+    // mounted before.
+    const Unmounting unmount(*this, !archive_mounted);
+    WayDown way_down;
+    for (const Folder* above = top.Parent(); above != nullptr && !archive_mounted; above = above->Parent()) {
+        if (const auto identity = IdentityOf(above->Path())) {
+            way_down.emplace(*identity, above);
+        }
     }
-    if (!folder->Info().Mode().IsDir()) {
-        throw VorpaException(StringPrintF(
-            "Allegro5FileSystem::ReadDirectoryContents - folder entry '%s' is not a directory!\n",
-            folder->Path().c_str()));
+    Step first;
+    first.folder = &top;
+    if (const std::optional<std::string> name = EntryName(FilePath(top.Path()))) {
+        first.name = *name;
+        first.place = archive_mounted ? archive_names.Find(*name) : std::nullopt;
     }
-    ReadEntries(*folder, "folder");
-    if (descend) {
-        ReadBelow(*folder);
+    std::vector<Step> pending;
+    pending.push_back(std::move(first));
+    while (!pending.empty()) {
+        Step step = std::move(pending.back());
+        pending.pop_back();
+        if (step.kind == Step::Kind::Leave) {
+            if (step.identity) {
+                way_down.erase(*step.identity);
+            }
+        } else if (step.kind == Step::Kind::Unmount) {
+            UnmountArchive();
+        } else {
+            std::vector<Step> next = Read(std::move(step), descend, way_down);
+            std::move(next.begin(), next.end(), std::back_inserter(pending));
+        }
     }
 }
 
-void Allegro5FileSystem::ReadArchive(ArchiveFile& archive, bool descend)
+// The steps come last first: the end of the folder's reading, its archives,
+// then its subfolders, so that the subfolders are read first, in path order.
+std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down)
+{
+    Folder& folder = *step.folder;
+    std::vector<Step> steps(1);
+    std::map<std::string, Step> below;
+    if (auto* const archive = dynamic_cast<ArchiveFile*>(&folder)) {
+        if (!Mount(*archive)) {
+            return {};
+        }
+        steps.front().kind = Step::Kind::Unmount;
+        below = ReadEntries(folder, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
+    } else {
+        if (!folder.Info().Mode().IsDir()) {
+            throw VorpaException(StringPrintF(
+                "Allegro5FileSystem::ReadDirectoryContents - folder entry '%s' is not a directory!\n",
+                folder.Path().c_str()));
+        }
+        steps.front().kind = Step::Kind::Leave;
+        if (LeadsBack(folder, way_down, steps.front().identity)) {
+            return {};
+        }
+        if (!step.entry && !step.name.empty()) {
+            step.entry.reset(al_create_fs_entry(step.name.c_str()));
+        }
+        below = ReadEntries(folder, std::move(step.entry), step.name, step.place, "folder");
+    }
+    if (!descend) {
+        return steps;
+    }
+    const ARCHIVEMAP archives = folder.Archives();
+    for (auto it = archives.rbegin(); it != archives.rend(); ++it) {
+        Step read;
+        read.folder = it->second.get();
+        steps.push_back(std::move(read));
+    }
+    const SUBFOLDERMAP subfolders = folder.SubFolders();
+    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
+        const auto found = below.find(it->first);
+        if (found != below.end() && found->second.folder == it->second.get()) {
+            steps.push_back(std::move(found->second));
+        }
+    }
+    return steps;
+}
+
+bool Allegro5FileSystem::Mount(ArchiveFile& archive)
 {
     if (archive_mounted) {
         VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - reading inside nested archives is not "
                        "currently possible"
                     << std::endl;
-        return;
+        return false;
     }
     // A damaged archive stays unread; MountArchive has said why.
-    if (!MountArchive(FilePath(archive.Path()))) {
-        return;
-    }
-    const Unmounting unmount(*this);
-    ReadEntries(archive, "archive");
-    if (descend) {
-        ReadBelow(archive);
-    }
+    return MountArchive(FilePath(archive.Path()));
 }
 
-void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
+std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
+    Folder& folder, Entry directory, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
+    const char* kind)
 {
-    const Entry directory = CreateEntry(FilePath(folder.Path()));
     if (!directory) {
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
                                           kind, folder.Path().c_str()));
@@ -358,66 +489,76 @@ void Allegro5FileSystem::ReadEntries(Folder& folder, const char* kind)
     if (archive_mounted) {
         links.emplace();
     }
+    std::map<std::string, Step> below;
     if (!al_open_directory(directory.get())) {
         VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '"
                     << folder.Path() << "'" << std::endl;
-        return;
+        return below;
     }
     const ResourceLibrary* const archives = Library();
-    while (const Entry entry{al_read_directory(directory.get())}) {
-        RegisterEntry(folder, entry.get(), archives);
+    while (Entry entry{al_read_directory(directory.get())}) {
+        if (std::optional<Step> read = RegisterEntry(folder, name, place, std::move(entry), archives)) {
+            below[read->folder->Path()] = std::move(*read);
+        }
     }
     // Destroying the folder's entry ends the reading.
+    return below;
 }
 
 // An entry can vanish between the listing and the asking, and an archive
-// can name anything.
-void Allegro5FileSystem::RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives)
+// can name anything. The entry's path, name and place come from its folder's
+// and its own name, whatever the depth.
+std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
+    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
+    const ResourceLibrary* archives)
 {
-    const bool askable = !archive_mounted || archive_names.MayAsk(al_get_fs_entry_name(entry));
-    const std::optional<FilePath> path = askable && al_fs_entry_exists(entry) ? PathOf(entry) : std::nullopt;
-    if (!path || !DirectlyIn(*path, folder.Path())) {
-        SkippedEntry(entry, folder.Path());
-        return;
+    const char* const entry_name = al_get_fs_entry_name(entry.get());
+    const std::optional<std::string> component = ComponentIn(name, entry_name);
+    if (component && archive_mounted) {
+        place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    const FSInfo info = GetFSInfo(entry, *path);
+    if (!component || (archive_mounted && !place) || !al_fs_entry_exists(entry.get())) {
+        SkippedEntry(entry_name, folder.Path());
+        return std::nullopt;
+    }
+    const FSInfo info = InfoOfExisting(entry.get(), FilePath(folder.Path() + "/" + *component));
+    Step read;
     if (info.Mode().IsDir()) {
-        RegisterSubFolder(&folder, std::make_shared<Folder>(info));
-    } else if (ReadsAsArchive(info, archive_mounted, archives)) {
-        RegisterArchiveFile(&folder, std::make_shared<ArchiveFile>(info));
-    } else {
-        RegisterFile(&folder, std::make_shared<File>(info));
+        auto sub = std::make_shared<Folder>(info);
+        read.folder = sub.get();
+        read.name = entry_name;
+        read.entry = std::move(entry);
+        read.place = place;
+        RegisterSubFolder(&folder, std::move(sub));
+        return read;
     }
-}
-
-void Allegro5FileSystem::ReadBelow(Folder& folder)
-{
-    for (const auto& sub : folder.SubFolders()) {
-        if (!LeadsBack(*sub.second)) {
-            ReadDirectoryContents(sub.second.get(), true);
-        }
+    if (ReadsAsArchive(info, archive_mounted, archives)) {
+        auto archive = std::make_shared<ArchiveFile>(info);
+        read.folder = archive.get();
+        RegisterArchiveFile(&folder, std::move(archive));
+        return read;
     }
-    for (const auto& archive : folder.Archives()) {
-        ReadDirectoryContents(archive.second.get(), true);
-    }
+    RegisterFile(&folder, std::make_shared<File>(info));
+    return std::nullopt;
 }
 
 // A link to a folder above would be read without end; folders in an archive
-// cannot link.
-bool Allegro5FileSystem::LeadsBack(const Folder& folder) const
+// cannot link. One question to the disk a folder.
+bool Allegro5FileSystem::LeadsBack(const Folder& folder, WayDown& way_down,
+                                   std::optional<DiskIdentity>& entered_as) const
 {
-    if (archive_mounted) {
+    const std::optional<DiskIdentity> identity = archive_mounted ? std::nullopt : IdentityOf(folder.Path());
+    if (!identity) {
         return false;
     }
-    for (const Folder* above = folder.Parent(); above != nullptr; above = above->Parent()) {
-        std::error_code failed;
-        if (fs::equivalent(folder.Path(), above->Path(), failed)) {
-            VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - not descending into '" << folder.Path()
-                        << "' : it leads back to '" << above->Path() << "'" << std::endl;
-            return true;
-        }
+    const auto [at, entered] = way_down.emplace(*identity, &folder);
+    if (entered) {
+        entered_as = identity;
+    } else {
+        VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - not descending into '" << folder.Path()
+                    << "' : it leads back to '" << at->second->Path() << "'" << std::endl;
     }
-    return false;
+    return !entered;
 }
 
 // ------------------------------------------------------------- archives

@@ -1,11 +1,11 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
-#include "Vorpa/File.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,24 +37,36 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
     return value;
 }
 
-// An archive's name for an entry, as its directory or a listing gives it:
-// its components without empty ones. Both separators count, as PhysicsFS
-// reads the names of entries made on DOS.
-std::vector<std::string> KeyComponents(const std::string& name)
+// The components of a name as an archive's directory or a listing gives it,
+// in order, until the call says to stop: the texts between separators, none
+// empty. Both separators count, as PhysicsFS reads the names of entries made
+// on DOS. False when the call stopped.
+template <typename Call>
+bool EachComponent(std::string_view name, Call call)
 {
-    std::vector<std::string> components = ExplodePath(name);
-    components.erase(std::remove(components.begin(), components.end(), std::string()), components.end());
-    return components;
+    std::size_t start = 0;
+    while (start < name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (end > start && !call(name.substr(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
-std::string EntryKey(const std::vector<std::string>& components)
-{
-    std::string key;
-    for (const std::string& component : components) {
-        key += (key.empty() ? "" : "/") + component;
-    }
-    return key;
-}
+// What PhysicsFS keeps for each entry beside its path (PhysicsFS 3.0.2,
+// measured: 128 to 136 bytes), and how many times its directory's size a zip
+// may make it keep, with an allowance that lets the smallest archives hold a
+// name of some depth. A plain zip of short names makes it keep about 2.7
+// times its directory, one of many names each in folders of its own 15 times
+// (five levels of one-letter folders), a name of 2,000 levels 1,000 times.
+constexpr std::uint64_t kUpkeepPerEntry = 128;
+constexpr std::uint64_t kKeptPerDirectoryByte = 16;
+constexpr std::uint64_t kKeptAllowance = 64 * 1024;
 
 // The end of the file, where PhysicsFS looks for its end records.
 struct FileEnd {
@@ -165,19 +177,71 @@ bool MayBeLink(const unsigned char* entry)
     return type != 0 && type != kRegularFile && type != kFolder;
 }
 
-// The entry under the name PhysicsFS gives it: up to the first NUL. False
-// for a name that is nothing, a second entry of a name (PhysicsFS refuses
-// some such archives and takes one of the two in others), and a link whose
-// name PhysicsFS could resolve to another.
-bool Named(std::string name, bool link, std::map<std::string, bool>& names)
-{
-    const std::size_t nul = name.find('\0');
-    if (nul != std::string::npos) {
-        name.resize(nul);
+} // namespace
+
+// Builds the tree of names as the directory's records give them, adding up
+// what PhysicsFS keeps of each entry it makes.
+class Allegro5ZipDirectory::Reading {
+public:
+    Reading(std::vector<Node>& tree, std::size_t& names, std::uint64_t directory_size)
+        : nodes(tree), named(names), budget(kKeptPerDirectoryByte * directory_size + kKeptAllowance)
+    {
+        nodes.assign(1, Node());
     }
-    const std::vector<std::string> components = KeyComponents(name);
-    return !components.empty() && !(link && HoldsDots(name)) && names.emplace(EntryKey(components), link).second;
-}
+
+    // The entry under the name PhysicsFS gives it: up to the first NUL. False
+    // for a name that is nothing, a second entry of a name (PhysicsFS refuses
+    // some such archives and takes one of the two in others), a link whose
+    // name PhysicsFS could resolve to another, and a name that takes what
+    // PhysicsFS keeps past the bound.
+    bool Named(std::string_view name, bool link)
+    {
+        name = name.substr(0, name.find('\0'));
+        std::size_t at = 0;
+        const bool walked = EachComponent(name, [&](std::string_view component) {
+            if (link && IsDots(component)) {
+                return false;
+            }
+            const std::optional<std::size_t> below = Below(at, component);
+            at = below.value_or(at);
+            return below.has_value();
+        });
+        if (!walked || at == 0 || nodes[at].named) {
+            return false;
+        }
+        nodes[at].named = true;
+        nodes[at].link = link;
+        ++named;
+        return true;
+    }
+
+private:
+    // The folder's entry of that component, made if need be; none when
+    // making it passes the bound.
+    std::optional<std::size_t> Below(std::size_t folder, std::string_view component)
+    {
+        const auto found = nodes[folder].below.find(component);
+        if (found != nodes[folder].below.end()) {
+            return found->second;
+        }
+        Node node;
+        node.path_bytes = (folder == 0 ? 0 : nodes[folder].path_bytes + 1) + component.size();
+        kept += node.path_bytes + kUpkeepPerEntry;
+        if (kept > budget) {
+            return std::nullopt;
+        }
+        nodes.push_back(std::move(node));
+        nodes[folder].below.emplace(std::string(component), nodes.size() - 1);
+        return nodes.size() - 1;
+    }
+
+    std::vector<Node>& nodes;
+    std::size_t& named;
+    const std::uint64_t budget;
+    std::uint64_t kept = 0;
+};
+
+namespace {
 
 // The file read from an offset on, a block at a time, as the records of a
 // directory are.
@@ -227,7 +291,8 @@ private:
 
 // Every entry PhysicsFS reads, the records filling the directory exactly.
 // False at the first record whose reading is in any doubt.
-bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, std::map<std::string, bool>& names)
+template <typename Names>
+bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Names& names)
 {
     InOrder in(file, place.start);
     std::uint64_t read = 0;
@@ -243,7 +308,7 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, std
         read += kEntrySize + name.size() + extra.size() + comment;
         if (read > place.size || !in.Read(&name[0], name.size()) || !in.Read(&extra[0], extra.size()) ||
             !in.Skip(static_cast<std::size_t>(comment)) || !BlocksFill(extra) ||
-            !Named(name, MayBeLink(entry), names)) {
+            !names.Named(name, MayBeLink(entry))) {
             return false;
         }
     }
@@ -268,54 +333,70 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
         return;
     }
     const std::optional<DirectoryPlace> place = OnlyPlainEnd(*end, records);
-    if (place && ReadNames(file, *place, names)) {
+    if (!place) {
+        return;
+    }
+    Reading reading(nodes, named, place->size);
+    if (ReadNames(file, *place, reading)) {
         known = Known::Directory;
     } else {
-        names.clear();
+        nodes.clear();
+        named = 0;
     }
 }
 
-bool Allegro5ZipDirectory::MayAsk(const std::string& name) const
+// A zip whose directory is not known has no tree: for one that is no zip to
+// PhysicsFS, every place is the root.
+std::optional<Allegro5ZipDirectory::Place> Allegro5ZipDirectory::Root() const
 {
-    if (known != Known::Directory) {
-        return known == Known::NotAZip;
-    }
-    // Matched by its letters, such a name could pass where the name it stands
-    // for is a link.
-    if (HoldsDots(name)) {
-        return false;
-    }
-    // The name and every folder it lies in, none of them a link.
-    std::string key;
-    bool named = false;
-    for (const std::string& component : KeyComponents(name)) {
-        key += (key.empty() ? "" : "/") + component;
-        const auto found = names.find(key);
-        if (found != names.end() && found->second) {
+    return known == Known::Nothing ? std::nullopt : std::optional<Place>(Place(0));
+}
+
+std::optional<Allegro5ZipDirectory::Place> Allegro5ZipDirectory::Below(Place folder, const std::string& name) const
+{
+    std::size_t at = folder.node;
+    const bool walked = EachComponent(name, [&](std::string_view component) {
+        // Matched by its letters, such a name could pass where the name it
+        // stands for is a link.
+        if (IsDots(component)) {
             return false;
         }
-        named = found != names.end();
-    }
-    if (key.empty() || named) {
+        if (known != Known::Directory) {
+            return true;
+        }
+        const auto found = nodes[at].below.find(component);
+        if (found == nodes[at].below.end() || nodes[found->second].link) {
+            return false;
+        }
+        at = found->second;
         return true;
-    }
-    const std::string folder = key + "/";
-    const auto below = names.lower_bound(folder);
-    return below != names.end() && below->first.compare(0, folder.size(), folder) == 0;
+    });
+    return walked ? std::optional<Place>(Place(at)) : std::nullopt;
+}
+
+std::optional<Allegro5ZipDirectory::Place> Allegro5ZipDirectory::Find(const std::string& name) const
+{
+    const std::optional<Place> root = Root();
+    return root ? Below(*root, name) : std::nullopt;
 }
 
 std::size_t Allegro5ZipDirectory::BytesKept() const
 {
     std::size_t bytes = 0;
-    for (const auto& name : names) {
-        bytes += name.first.size();
+    for (const Node& node : nodes) {
+        for (const auto& below : node.below) {
+            bytes += below.first.size();
+        }
     }
     return bytes;
 }
 
+bool IsDots(std::string_view component)
+{
+    return component == "." || component == "..";
+}
+
 bool HoldsDots(const std::string& name)
 {
-    const std::vector<std::string> components = ExplodePath(name);
-    return std::any_of(components.begin(), components.end(),
-                       [](const std::string& component) { return component == "." || component == ".."; });
+    return !EachComponent(name, [](std::string_view component) { return !IsDots(component); });
 }

@@ -15,7 +15,17 @@
 // ("..", a name with a separator) is skipped with a warning, on the disk as
 // in an archive, and so are an archive's links, the entries PhysicsFS
 // lists but cannot open, and every entry of a zip whose directory cannot be
-// told for sure (Allegro5ZipDirectory.hpp).
+// told for sure, or whose names would cost PhysicsFS more than its bound
+// (Allegro5ZipDirectory.hpp).
+//
+// A tree is read a folder at a time from a list of those still to read, in
+// the order of the subfolders' paths, then the archives', each folder's
+// below it before the next; no call goes deeper with the tree. What a folder's
+// reading needs (the name Allegro knows it by, its place in the mounted zip's
+// names) comes from its folder's, with one more component, and a link back
+// up is told from the device and inode of the folders on the way down, one
+// question to the disk a folder: the work of a level does not grow with the
+// levels above it.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
@@ -31,10 +41,15 @@
 
 #include <allegro5/allegro.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ResourceLibrary;
 
@@ -96,13 +111,35 @@ private:
     // placed below its path; none when the name holds "." or "..".
     std::optional<FilePath> PathOf(ALLEGRO_FS_ENTRY* entry) const;
 
-    void ReadArchive(ArchiveFile& archive, bool descend);
-    void ReadEntries(Folder& folder, const char* kind);
-    void RegisterEntry(Folder& folder, ALLEGRO_FS_ENTRY* entry, const ResourceLibrary* archives);
-    void ReadBelow(Folder& folder);
-    // Whether the folder on the disk is one of the folders it lies in, as
-    // a link to a folder above makes it.
-    bool LeadsBack(const Folder& folder) const;
+    // A folder the reading is to read, with what it knows of it from the
+    // folder it lies in: the name Allegro knows it by and, inside the mounted
+    // archive, its place there; or the end of a folder's or an archive's
+    // reading.
+    struct Step;
+    // A folder on the disk: its device and inode.
+    using DiskIdentity = std::pair<dev_t, ino_t>;
+    // The folders on the way down from the top of a reading, by device and
+    // inode, as read from the disk.
+    using WayDown = std::map<DiskIdentity, const Folder*>;
+
+    // Reads the folder, then, descending, each folder below it in turn, one
+    // step at a time, however deep the tree is.
+    void ReadTree(Folder& top, bool descend);
+    // The steps that read the folder's contents, in the order they are to be
+    // taken: none when it is not read.
+    std::vector<Step> Read(Step step, bool descend, WayDown& way_down);
+    bool Mount(ArchiveFile& archive);
+    // The subfolders and archives read, by path, with what their own reading
+    // needs.
+    std::map<std::string, Step> ReadEntries(Folder& folder, Entry directory, const std::string& name,
+                                            std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
+    std::optional<Step> RegisterEntry(Folder& folder, const std::string& name,
+                                      std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
+                                      const ResourceLibrary* archives);
+    // Whether the folder on the disk is one of the folders on the way down to
+    // it, as a link to a folder above makes it; otherwise it goes on the way.
+    // Also the identity it goes on the way under, when the disk tells one.
+    bool LeadsBack(const Folder& folder, WayDown& way_down, std::optional<DiskIdentity>& entered_as) const;
 
     const ResourceLibrary* const library;
     // The names inside the mounted archive that Allegro may ask PhysicsFS

@@ -17,14 +17,31 @@
 // another reader (7z, which has no links) is what mounts it, and everything
 // may be asked.
 //
+// PhysicsFS keeps every folder that a name lies in as an entry of its own,
+// under its whole path, so a name of many levels costs it memory that grows
+// as the square of its depth. The reading adds up what PhysicsFS would keep
+// (the path of each name and of each folder the names lie in, once, and an
+// entry's upkeep for each: kUpkeepPerEntry) and refuses the zip when that
+// passes sixteen times its directory's size (kKeptPerDirectoryByte) and
+// 64 KiB more (kKeptAllowance, so that the smallest archives may hold a name
+// of some depth). The file system keeps the same paths in its tree, so this
+// bounds its reading of the zip as well. The reading stops at the first name
+// past the bound, and so takes no longer than a zip within it.
+//
 // The reading looks at the last 128 KiB of the file and at the directory
-// alone, never outside the file, and keeps the directory's names and nothing
-// more. It reads the file that PhysicsFS is given, opened once: a file that
-// is no regular file is not to be mounted (Allegro5RegularFile.hpp).
+// alone, never outside the file, and keeps the directory's names, as a tree
+// of their components, and nothing more. It reads the file that PhysicsFS is
+// given, opened once: a file that is no regular file is not to be mounted
+// (Allegro5RegularFile.hpp).
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Allegro5RegularFile;
 
@@ -41,26 +58,57 @@ public:
     // or the directory PhysicsFS reads is known for certain.
     bool MayMount() const { return known != Known::Nothing; }
 
-    // Whether PhysicsFS may be asked about the entry of that name (as Allegro
-    // or an archive names it, separators in any number): the root, a name of
-    // the directory that is no link, or a folder that such a name lies in,
-    // none of them below a link.
-    bool MayAsk(const std::string& name) const;
+    // An entry PhysicsFS may be asked about, as a reading going down the
+    // archive's folders reaches it: the root, a name of the directory that is
+    // no link, or a folder that such a name lies in, none of them below a
+    // link.
+    class Place {
+    public:
+        bool operator==(const Place& other) const { return node == other.node; }
 
-    // What the reading keeps: the names of the directory, each once.
-    std::size_t NamesKept() const { return names.size(); }
+    private:
+        friend class Allegro5ZipDirectory;
+        explicit Place(std::size_t at) : node(at) {}
+        std::size_t node;
+    };
+
+    // None when nothing may be asked.
+    std::optional<Place> Root() const;
+    // The entry of that name inside the folder (separators in any number,
+    // as Allegro or an archive names it); none when it may not be asked
+    // about. The work grows with the name's length alone.
+    std::optional<Place> Below(Place folder, const std::string& name) const;
+    // Below the root.
+    std::optional<Place> Find(const std::string& name) const;
+    bool MayAsk(const std::string& name) const { return Find(name).has_value(); }
+
+    // What the reading keeps: the names of the directory, each once, and the
+    // bytes of their components.
+    std::size_t NamesKept() const { return named; }
     std::size_t BytesKept() const;
 
 private:
     enum class Known { NotAZip, Directory, Nothing };
+    // A name of the directory or a folder that names lie in.
+    struct Node {
+        std::map<std::string, std::size_t, std::less<>> below;
+        // The bytes of its path, separators between components.
+        std::uint64_t path_bytes = 0;
+        bool named = false;
+        // Whether its entry may be a link.
+        bool link = false;
+    };
+    class Reading;
 
     Known known = Known::Nothing;
-    // Every name of the directory, and whether its entry may be a link.
-    std::map<std::string, bool> names;
+    // The root first.
+    std::vector<Node> nodes;
+    std::size_t named = 0;
 };
 
 // Whether a name (separators "/" or "\") has a component "." or "..": it
 // may stand for another name, which its letters do not tell.
 bool HoldsDots(const std::string& name);
+bool IsDots(std::string_view component);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ZIPDIRECTORY_HPP
