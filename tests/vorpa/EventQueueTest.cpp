@@ -2,6 +2,7 @@
 #include "EventProbes.hpp"
 #include "EventQueueContract.hpp"
 #include "StdEventQueue.hpp"
+#include "TimeScale.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/EventQueue.hpp"
@@ -39,7 +40,7 @@ TEST(WokenQueueTest, TimedWaitWokenWithNothingQueuedKeepsItsDeadline)
     std::atomic<bool> returned{false};
     std::atomic<int> wakeups{0};
     std::thread waker([&queue, &returned, &wakeups] {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto give_up = std::chrono::steady_clock::now() + vorpatest::Scaled(std::chrono::seconds(4));
         while (!returned && std::chrono::steady_clock::now() < give_up) {
             queue.WakeWaitersWithoutEvent();
             ++wakeups;
