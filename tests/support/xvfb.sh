@@ -12,6 +12,7 @@
 # ctest run is gone without its cleanup test.
 
 set -eu
+. "$(dirname "$0")/../../scripts/time-scale.sh"
 
 action=$1
 state_dir=$2
@@ -33,9 +34,11 @@ start)
     echo "$server" >"$state.pid"
     setsid sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 2; done; kill "$2" 2>/dev/null' \
         watch "$run" "$server" </dev/null >/dev/null 2>&1 &
+    # Tenths of a second: the server is up in about one when quiet.
+    patience=$(scaled 300)
     waited=0
     while ! grep -q '[0-9]' "$state.display" 2>/dev/null; do
-        if ! kill -0 "$server" 2>/dev/null || [ "$waited" -ge 300 ]; then
+        if ! kill -0 "$server" 2>/dev/null || [ "$waited" -ge "$patience" ]; then
             echo "Xvfb did not start:" >&2
             cat "$state.log" >&2
             kill "$server" 2>/dev/null || true
@@ -52,7 +55,12 @@ run)
         exit 1
     fi
     DISPLAY=:$(tr -dc '0-9' <"$state.display")
-    export DISPLAY
+    # A process ends only once each of its threads has run again, and Mesa's
+    # writer of its shader cache on disk runs at the lowest priority: on a
+    # loaded machine it held a program's end for seconds. The programs under
+    # test go without that cache.
+    MESA_SHADER_CACHE_DISABLE=true
+    export DISPLAY MESA_SHADER_CACHE_DISABLE
     exec "$@"
     ;;
 stop)

@@ -2,6 +2,7 @@
 #include "EventProbes.hpp"
 #include "EventQueueContract.hpp"
 #include "StdEventQueue.hpp"
+#include "TimeScale.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/EventQueue.hpp"
@@ -43,7 +44,7 @@ TEST(WokenQueueTest, TimedWaitWokenWithNothingQueuedKeepsItsDeadline)
     std::atomic<bool> returned{false};
     std::atomic<int> wakeups{0};
     std::thread waker([&queue, &returned, &wakeups] {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto give_up = std::chrono::steady_clock::now() + vorpatest::Scaled(std::chrono::seconds(4));
         while (!returned && std::chrono::steady_clock::now() < give_up) {
             queue.WakeWaitersWithoutEvent();
             ++wakeups;
@@ -225,7 +226,7 @@ public:
         changed.notify_all();
         changed.wait(hold, [this] { return open; });
     }
-    bool CallInsideWithin(std::chrono::seconds guard_time)
+    bool CallInsideWithin(std::chrono::milliseconds guard_time)
     {
         std::unique_lock<std::mutex> hold(guard);
         return changed.wait_for(hold, guard_time, [this] { return inside > 0; });
@@ -255,7 +256,7 @@ private:
 // any leaving has passed.
 TEST(SubscriptionTest, LeavingASourceWaitsForNoOtherCall)
 {
-    constexpr std::chrono::seconds kGuard(10);
+    const std::chrono::milliseconds kGuard = vorpatest::Scaled(std::chrono::seconds(10));
     struct Case {
         const char* what;
         bool leaver_held; // else the source's other listener is

@@ -19,9 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +40,8 @@ constexpr const char* kXvfb = XVFB_PROGRAM;
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
 
-// "About a second" to notice and end, with room for a loaded machine.
+// "About a second" to notice and end, and under 0.1 s on a quiet machine: a
+// hang guard, lengthened by the suite's time scale.
 constexpr auto kEndWithin = 5s;
 
 std::string LostLine(const std::string& display)
@@ -55,6 +58,39 @@ void ExpectEndedBecauseLost(e2e::ChildProgram& program, const std::string& error
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0);
     EXPECT_EQ(program.Errors(), errors);
+}
+
+// A process ends only once each of its threads has run again, and a thread
+// at the lowest priority waits seconds for that on a loaded machine, long
+// after the line was written. Mesa's writer of its shader cache on disk is
+// one: the programs here run without that cache.
+const std::map<std::string, std::string> kNoShaderCacheOnDisk{{"MESA_SHADER_CACHE_DISABLE", "true"}};
+
+// The names of the program's threads that run below the priority that it
+// was started with.
+std::vector<std::string> ThreadsAtLoweredPriority(pid_t program)
+{
+    std::vector<std::string> lowered;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) {
+            continue;
+        }
+        // After the name come proc(5)'s fields from the third, the state, on;
+        // the nineteenth is the nice value.
+        std::istringstream after_name(stat.substr(name_end + 1));
+        const std::vector<std::string> fields{std::istream_iterator<std::string>(after_name),
+                                              std::istream_iterator<std::string>()};
+        constexpr std::size_t kNice = 19 - 3;
+        if (fields.size() > kNice && std::stoi(fields[kNice]) > 0) {
+            lowered.push_back(stat.substr(stat.find('(') + 1, name_end - stat.find('(') - 1));
+        }
+    }
+    return lowered;
 }
 
 // What the program is doing when its server goes away.
@@ -162,7 +198,9 @@ protected:
     // The programs' home has a null sound device: Xvfb has no sound card.
     std::map<std::string, std::string> OnOwnDisplay() const
     {
-        return {{"DISPLAY", server->Display()}, {"HOME", run.Home()}};
+        std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+        environment.insert({{"DISPLAY", server->Display()}, {"HOME", run.Home()}});
+        return environment;
     }
 
     // Starts the program and brings it to the moment; the test's own
@@ -203,6 +241,8 @@ TEST_P(ZelkClientDisplayLoss, EndsSoonWithAFailureStatusAndOneLineSayingWhy)
 {
     const LossCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(BringTo(c.moment));
+    EXPECT_EQ(ThreadsAtLoweredPriority(program->Id()), std::vector<std::string>{})
+        << "its end would wait for these threads on a loaded machine";
     const std::string display = server->Display();
     std::this_thread::sleep_for(c.delay);
     server->Send(c.signal_number);

@@ -1,5 +1,7 @@
 #include "EventProbes.hpp"
 
+#include "TimeScale.hpp"
+
 #include <algorithm>
 #include <chrono>
 
@@ -61,7 +63,7 @@ bool RecordingListener::WaitFor(const std::function<bool(const VorpaEvent&)>& wa
     const auto match = [&] {
         return std::find_if(events.begin(), events.end(), [&](const Heard& h) { return wanted(h.event); });
     };
-    const bool found = arrived.wait_for(hold, std::chrono::duration<double>(seconds),
+    const bool found = arrived.wait_for(hold, std::chrono::duration<double>(Scaled(seconds)),
                                         [&] { return match() != events.end(); });
     if (found && heard != nullptr) {
         *heard = *match();

@@ -1,5 +1,7 @@
 #include "VorpaTest.hpp"
 
+#include "TimeScale.hpp"
+
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/ObjectRegistry.hpp"
 #include "Vorpa/System.hpp"
@@ -68,8 +70,8 @@ LogCapture::~LogCapture()
     GetVorpaLogger().SetGlobalLoggingLevel(VORPA_LOG_INFO);
 }
 
-Watchdog::Watchdog(std::string what, double seconds)
-    : watching([this, what = std::move(what), seconds] {
+Watchdog::Watchdog(std::string what, double quiet_seconds)
+    : watching([this, what = std::move(what), seconds = Scaled(quiet_seconds)] {
           std::unique_lock<std::mutex> hold(guard);
           if (!left.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return done; })) {
               std::fprintf(stderr, "%s did not finish within %g s: it hangs.\n", what.c_str(), seconds);

@@ -80,11 +80,12 @@ private:
 };
 
 // Ends the test program with a line naming what it watches when its scope is
-// not left within the time given: a deadlock fails the test at once, by name,
-// instead of hanging it until ctest's time-out.
+// not left within the time given (for a quiet machine, lengthened by the
+// suite's time scale): a deadlock fails the test at once, by name, instead of
+// hanging it until ctest's time-out.
 class Watchdog {
 public:
-    Watchdog(std::string what, double seconds);
+    Watchdog(std::string what, double quiet_seconds);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;

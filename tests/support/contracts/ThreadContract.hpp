@@ -13,6 +13,7 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Backend, VorpaThreadContract, Backend);
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Backend, VorpaConditionVarContract, Backend);
 
+#include "TimeScale.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/ObjectRegistry.hpp"
@@ -236,7 +237,7 @@ TYPED_TEST_P(VorpaConditionVarContract, PlainWaitsGiveTheMutexBack)
             locked = true;
             cv.UnlockSharedMutex();
         });
-        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto patience = std::chrono::steady_clock::now() + vorpatest::Scaled(std::chrono::seconds(5));
         while (!locked && std::chrono::steady_clock::now() < patience) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

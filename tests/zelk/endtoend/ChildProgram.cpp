@@ -1,5 +1,7 @@
 #include "ChildProgram.hpp"
 
+#include "TimeScale.hpp"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <poll.h>
@@ -106,9 +108,9 @@ struct Channel {
 
 } // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds quiet_timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + vorpatest::Scaled(quiet_timeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -239,9 +241,9 @@ std::string ChildProgram::Errors() const
 
 // The streams are complete once the program has ended and the reader has
 // seen them close.
-std::optional<int> ChildProgram::WaitForExit(std::chrono::milliseconds timeout)
+std::optional<int> ChildProgram::WaitForExit(std::chrono::milliseconds quiet_timeout)
 {
-    if (!WaitUntil([this] { return !Running(); }, timeout) || !status) {
+    if (!WaitUntil([this] { return !Running(); }, quiet_timeout) || !status) {
         return std::nullopt;
     }
     if (reader.joinable()) {

@@ -21,8 +21,9 @@
 namespace e2e {
 
 // Polls the condition every few milliseconds until it holds or the time is
-// up; true when it held.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// up (given for a quiet machine, lengthened by the suite's time scale); true
+// when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds quiet_timeout);
 
 class ChildProgram {
 public:
@@ -44,9 +45,9 @@ public:
     std::string Output() const;
     std::string Errors() const;
 
-    // The raw wait status once the program has ended within the time, or
-    // nothing.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // The raw wait status once the program has ended within the time (as
+    // WaitUntil's), or nothing.
+    std::optional<int> WaitForExit(std::chrono::milliseconds quiet_timeout);
     // Sends the signal to a program that still runs.
     void Signal(int signal_number);
     void Kill();

@@ -3,6 +3,7 @@
 # set) or "unreachable" (DISPLAY names a server that is not there). It must
 # end with a failure status after its start-up warning: not crash, not hang,
 # not claim success, and say that it has no window.
+. "$(dirname "$0")/../../../scripts/time-scale.sh"
 program=$1
 case $2 in
   unset) unset DISPLAY ;;
@@ -14,7 +15,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
 
-timeout -k 5 60 "$program" >stdout.txt 2>stderr.txt
+# It ends within a second or two when quiet.
+timeout -k 5 "$(scaled 60)" "$program" >stdout.txt 2>stderr.txt
 status=$?
 if [ "$status" -ne 1 ]; then
   echo "expected status 1, got $status" >&2

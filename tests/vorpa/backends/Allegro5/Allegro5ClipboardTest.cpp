@@ -3,6 +3,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "ClientRunFolder.hpp"
+#include "TimeScale.hpp"
 #include "VorpaTest.hpp"
 
 #include "Vorpa/Clipboard.hpp"
@@ -75,7 +76,7 @@ protected:
     std::string ReadUntil(const std::string& expected)
     {
         std::string text = clipboard->GetClipboardString();
-        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto patience = std::chrono::steady_clock::now() + vorpatest::Scaled(std::chrono::seconds(5));
         while (text != expected && std::chrono::steady_clock::now() < patience) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             text = clipboard->GetClipboardString();

@@ -4,6 +4,7 @@
 
 #include "Allegro5WindowSupport.hpp"
 #include "ScratchFolder.hpp"
+#include "TimeScale.hpp"
 #include "VorpaTest.hpp"
 #include "XSession.hpp"
 
@@ -161,7 +162,7 @@ TEST_F(Allegro5MousePointerTest, SelectingAnInvalidCustomPointerFails)
 // own time: what the server shows is read until it is as asked, for at most 5 s.
 bool ShowsWithinPatience(const std::function<bool()>& shows)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + vorpatest::Scaled(std::chrono::seconds(5));
     while (!shows()) {
         if (std::chrono::steady_clock::now() >= until) {
             return false;
