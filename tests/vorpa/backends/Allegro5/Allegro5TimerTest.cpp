@@ -281,14 +281,18 @@ TEST_F(Allegro5TimerTest, EndsEveryWaitWhenever)
         }
     }
 }
+// The ticks the worker has counted, not the native timer's count: the native
+// timer may have ticked already where the worker has yet to count it, and the
+// wait is for the next tick counted.
 TEST_F(Allegro5TimerTest, AWaitForTheNextTickSaysItCame)
 {
     ASSERT_TRUE(timer.Create(kSixtieth));
     EXPECT_FALSE(timer.WaitForTick(MAIN_THREAD)); // not started: no next tick
     timer.Start();
-    const long long before = timer.Count();
+    VorpaTimer& counted = timer;
+    const std::uint64_t before = counted.Count();
     EXPECT_TRUE(timer.WaitForTick(MAIN_THREAD));
-    EXPECT_GT(timer.Count(), before);
+    EXPECT_GT(counted.Count(), before);
 }
 
 TEST(Allegro5TimerDeathTest, APeriodThatIsNotPositiveIsRefused)
