@@ -3,8 +3,12 @@
 #include "Crc32.hpp"
 #include "ZipWriting.hpp"
 
+#include <lzma.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <utility>
 
 namespace vorpatest {
 
@@ -62,6 +66,34 @@ std::string Archive(const std::string& data, const std::string& header)
     return file + start + data + header;
 }
 
+// The bytes as a raw LZMA stream, and the coder's five bytes of properties.
+std::pair<std::string, std::string> Lzma(const std::string& bytes)
+{
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, 6) != 0) {
+        throw std::runtime_error("no LZMA preset");
+    }
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::string packed(bytes.size() + bytes.size() / 2 + 1024, '\0');
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK) {
+        throw std::runtime_error("no LZMA encoder");
+    }
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    stream.avail_in = bytes.size();
+    stream.next_out = reinterpret_cast<std::uint8_t*>(&packed[0]);
+    stream.avail_out = packed.size();
+    const lzma_ret ended = lzma_code(&stream, LZMA_FINISH);
+    packed.resize(packed.size() - stream.avail_out);
+    lzma_end(&stream);
+    if (ended != LZMA_STREAM_END) {
+        throw std::runtime_error("LZMA encoding failed");
+    }
+    std::string properties(1, static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc));
+    Put(properties, options.dict_size, 4);
+    return {packed, properties};
+}
+
 } // namespace
 
 std::string SevenZipOf(const std::string& name, const std::string& data)
@@ -77,13 +109,22 @@ std::string SevenZipOf(const std::string& name, const std::string& data)
     return Archive(data, header);
 }
 
-std::string SevenZipOfEmpty(const std::vector<std::string>& names)
+std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking packing)
 {
     std::string header("\x01\x05", 2);
     PutNumber(header, names.size());
     header += AllSet('\x0E', names.size()) + AllSet('\x0F', names.size()) + NamesProperty(names);
     header += std::string("\x00\x00", 2);
-    return Archive("", header);
+    if (packing == HeaderPacking::Plain) {
+        return Archive("", header);
+    }
+    const auto [packed, properties] = Lzma(header);
+    std::string encoded("\x17\x06\x00\x01\x09", 5); // packed at 0: one stream
+    PutNumber(encoded, packed.size());
+    encoded += std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11) + properties + '\x0C';
+    PutNumber(encoded, header.size());
+    encoded += std::string("\x00\x00", 2);
+    return Archive(packed, encoded);
 }
 
 } // namespace vorpatest

@@ -50,6 +50,7 @@ namespace {
 
 using vorpatest::kSymbolicLink;
 using vorpatest::Patched;
+using vorpatest::HeaderPacking;
 using vorpatest::Put;
 using vorpatest::SevenZipOf;
 using vorpatest::SevenZipOfEmpty;
@@ -922,7 +923,8 @@ std::vector<std::string> NamesOf(const std::vector<ZipEntry>& entries)
 // A 7z is not read by the file system before PhysicsFS mounts it: what
 // PhysicsFS keeps of any archive is bounded by the file's size while it
 // mounts it, and a 7z of a name too deep for that is unreadable, the folder
-// around it read. Each reading runs in a child (PhysicsFS leaks on the 7z
+// around it read, even where a compressed header of a few hundred bytes
+// names it. Each reading runs in a child (PhysicsFS leaks on the 7z
 // entries that Allegro opens), which says by its status whether the tree
 // was as told, and what it was otherwise.
 TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsSize)
@@ -931,17 +933,22 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByIt
         std::string shape;
         std::vector<std::string> names;
         std::size_t read; // entries below the archive; none when refused
+        HeaderPacking packing = HeaderPacking::Plain;
     } cases[] = {
         {"a chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14},
         {"200 chains of 5 levels", NamesOf(SeparateChains(200, 5)), 200 * 7},
         {"a chain of 500 levels", {Levels(500) + "f"}, 501},
         {"a chain of 3,000 levels", {Levels(3000) + "f"}, 0},
         {"a chain of 30,000 levels", {Levels(30000) + "f"}, 0},
+        {"a compressed chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14,
+         HeaderPacking::Lzma},
+        {"a compressed chain of 3,000 levels", {Levels(3000) + "f"}, 0, HeaderPacking::Lzma},
+        {"a compressed chain of 30,000 levels", {Levels(30000) + "f"}, 0, HeaderPacking::Lzma},
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string folder = "seven" + std::to_string(n++);
-        Write(folder + "/deep.7z", SevenZipOfEmpty(c.names));
+        Write(folder + "/deep.7z", SevenZipOfEmpty(c.names, c.packing));
         Write(folder + "/beside.txt", "b");
         const std::string archive = Path(folder + "/deep.7z");
         const std::string refusal = "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
