@@ -14,6 +14,7 @@
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
 
 #include <allegro5/allegro.h>
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -969,6 +971,56 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByIt
             testing::ExitedWithCode(0), "")
             << c.shape;
     }
+}
+
+bool AlignedAsMalloc(const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t) == 0;
+}
+
+// PhysicsFS allocates through the file system's allocator: under a budget
+// the thread's live blocks count, a block allocated before it counts once
+// reallocated, another thread's count not at all, and a refused allocation
+// or reallocation leaves everything as it was.
+TEST_F(Allegro5FileSystemTest, AMountBudgetCountsItsThreadsLiveBlocksAlone)
+{
+    const PHYSFS_Allocator* const physfs = PHYSFS_getAllocator();
+    ASSERT_NE(physfs, nullptr);
+    void* const before = physfs->Malloc(100);
+    void* inside = nullptr;
+    {
+        Allegro5MountBudget budget(1000);
+        void* const block = physfs->Malloc(400);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(AlignedAsMalloc(block));
+        std::memset(block, 'b', 400);
+        std::thread([&] {
+            void* const elsewhere = physfs->Malloc(5000);
+            EXPECT_NE(elsewhere, nullptr);
+            physfs->Free(elsewhere);
+        }).join();
+        EXPECT_EQ(budget.Live(), 400u);
+        inside = physfs->Realloc(before, 500);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(AlignedAsMalloc(inside));
+        EXPECT_EQ(budget.Live(), 900u);
+        EXPECT_FALSE(budget.Refused());
+        EXPECT_EQ(physfs->Malloc(200), nullptr);
+        EXPECT_EQ(physfs->Realloc(block, 600), nullptr);
+        EXPECT_TRUE(budget.Refused());
+        EXPECT_EQ(budget.Live(), 900u);
+        EXPECT_EQ(std::string(static_cast<const char*>(block), 400), std::string(400, 'b'));
+        void* const smaller = physfs->Realloc(block, 300);
+        ASSERT_NE(smaller, nullptr);
+        EXPECT_EQ(budget.Live(), 800u);
+        physfs->Free(smaller);
+        EXPECT_EQ(budget.Live(), 500u);
+        EXPECT_EQ(budget.Peak(), 900u);
+    }
+    // Outside the budget its blocks live on, counted by no one.
+    void* const grown = physfs->Realloc(inside, 1 << 20);
+    ASSERT_NE(grown, nullptr);
+    physfs->Free(grown);
 }
 
 // Runs the call on a thread of a small stack (256 KiB), where a call a
