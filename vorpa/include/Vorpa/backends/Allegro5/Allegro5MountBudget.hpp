@@ -14,6 +14,13 @@
 // they live, and one that would take the live bytes past the budget's limit
 // fails: PhysicsFS then gives up the mount as out of memory, having kept
 // nothing. Outside a budget, and on every other thread, nothing is limited.
+//
+// The bound, 32 times the file's size and 1 MiB more, is at least twice the
+// one a zip's names are held to (Allegro5ZipDirectory.hpp), so that it
+// refuses no zip that one lets through; an ordinary archive keeps a few
+// times its size at most. PhysicsFS's 7z reader decodes a compressed header
+// with blocks of this allocator as well, so a refused archive is not
+// allocated past the bound on the way.
 
 #include <cstdint>
 
