@@ -17,8 +17,9 @@
 //
 // The bound, 32 times the file's size and 1 MiB more, is at least twice the
 // one a zip's names are held to (Allegro5ZipDirectory.hpp), so that it
-// refuses no zip that one lets through; an ordinary archive keeps a few
-// times its size at most. PhysicsFS's 7z reader decodes a compressed header
+// refuses no zip that one lets through. Archives of many names in short
+// folder chains, and nothing else, keep some 20 times their size; archives
+// of flat names, or that hold any data, far less. PhysicsFS's 7z reader decodes a compressed header
 // with blocks of this allocator as well, so a refused archive is not
 // allocated past the bound on the way.
 
