@@ -7,6 +7,7 @@
 // same zips, and the standard library's walk of the same folders.
 
 #include "ScratchFolder.hpp"
+#include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
@@ -265,14 +266,13 @@ void BM_DiskChainWithLeavesStdWalk(benchmark::State& state)
 VORPA_DISK_SHAPES(BM_DiskChainWithLeaves)->Args({1800, 0});
 VORPA_DISK_SHAPES(BM_DiskChainWithLeavesStdWalk);
 
-// A zip of one name of many one-letter levels beside a file on the disk: a
-// deep one read, a deeper one refused.
-void BM_ZipOfOneDeepName(benchmark::State& state)
+// An archive of one name of many one-letter levels beside a file on the
+// disk: a deep one read, a deeper one refused.
+void ReadArchiveOfOneDeepName(benchmark::State& state, const std::string& kind, const std::string& bytes)
 {
-    const std::int64_t depth = state.range(0);
-    const std::string folder = TheReader().scratch.Path("chain-" + std::to_string(depth));
+    const std::string folder = TheReader().scratch.Path(kind + "-chain-" + std::to_string(state.range(0)));
     fs::create_directories(folder);
-    std::ofstream(folder + "/pack.zip", std::ios::binary) << vorpatest::ZipOf({{Chain(depth) + "f", ""}});
+    std::ofstream(folder + "/pack." + kind, std::ios::binary) << bytes;
     std::ofstream(folder + "/beside.txt") << "b";
     std::size_t names = 0;
     for (auto _ : state) {
@@ -281,6 +281,28 @@ void BM_ZipOfOneDeepName(benchmark::State& state)
     }
     state.counters["names"] = static_cast<double>(names);
 }
+
+void BM_ZipOfOneDeepName(benchmark::State& state)
+{
+    ReadArchiveOfOneDeepName(state, "zip", vorpatest::ZipOf({{Chain(state.range(0)) + "f", ""}}));
+}
+
+// PhysicsFS reads a 7z's names itself: its mount is bounded by the file's
+// size alone, compressed header or not.
+void BM_SevenZipOfOneDeepName(benchmark::State& state)
+{
+    const auto packing = state.range(1) != 0 ? vorpatest::HeaderPacking::Lzma : vorpatest::HeaderPacking::Plain;
+    ReadArchiveOfOneDeepName(state, "7z", vorpatest::SevenZipOfEmpty({Chain(state.range(0)) + "f"}, packing));
+}
+BENCHMARK(BM_SevenZipOfOneDeepName)
+    ->Args({500, 0})
+    ->Args({3000, 0})
+    ->Args({32766, 0})
+    ->Args({3000, 1})
+    ->Args({32766, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ZipOfOneDeepName)
     ->Arg(200)
     ->Arg(2000)

@@ -8,11 +8,13 @@
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
 #include "Crc32.hpp"
+#include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
 
 #include <allegro5/allegro.h>
@@ -24,7 +26,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +52,10 @@ namespace {
 
 using vorpatest::kSymbolicLink;
 using vorpatest::Patched;
+using vorpatest::HeaderPacking;
 using vorpatest::Put;
+using vorpatest::SevenZipOf;
+using vorpatest::SevenZipOfEmpty;
 using vorpatest::ZipEntry;
 using vorpatest::ZipOf;
 
@@ -745,31 +752,6 @@ TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAg
     EXPECT_EQ(Interfaces(), standard);
 }
 
-// A 7z of one file stored as it is, its header after the data. Every size
-// is below 128, which the format writes in one byte.
-std::string SevenZipOf(const std::string& name, const std::string& data)
-{
-    std::string utf16;
-    for (const char letter : name + '\0') {
-        utf16 += std::string{letter, '\0'};
-    }
-    const auto byte = [](std::size_t value) { return std::string(1, static_cast<char>(value)); };
-    std::string header("\x01\x04", 2);
-    header += std::string("\x06\x00\x01\x09", 4) + byte(data.size()) + '\0';             // packed
-    header += std::string("\x07\x0B\x01\x00\x01\x01\x00\x0C", 8) + byte(data.size()) + '\0'; // copied
-    header += std::string("\x08\x0A\x01", 3);
-    Put(header, vorpatest::Crc32(data), 4);
-    header += std::string("\x00\x00\x05\x01\x11", 5) + byte(utf16.size() + 1) + '\0' + utf16;
-    header += std::string("\x00\x00", 2);
-    std::string start;
-    Put(start, data.size(), 8);
-    Put(start, header.size(), 8);
-    Put(start, vorpatest::Crc32(header), 4);
-    std::string file("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-    Put(file, vorpatest::Crc32(start), 4);
-    return file + start + data + header;
-}
-
 std::string ReadWhole(const char* name)
 {
     ALLEGRO_FILE* const file = al_fopen(name, "rb");
@@ -929,6 +911,116 @@ TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByI
             << c.shape;
         EXPECT_EQ(Interfaces(), standard);
     }
+}
+
+std::vector<std::string> NamesOf(const std::vector<ZipEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : entries) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
+
+// A 7z is not read by the file system before PhysicsFS mounts it: what
+// PhysicsFS keeps of any archive is bounded by the file's size while it
+// mounts it, and a 7z of a name too deep for that is unreadable, the folder
+// around it read, even where a compressed header of a few hundred bytes
+// names it. Each reading runs in a child (PhysicsFS leaks on the 7z
+// entries that Allegro opens), which says by its status whether the tree
+// was as told, and what it was otherwise.
+TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsSize)
+{
+    const struct {
+        std::string shape;
+        std::vector<std::string> names;
+        std::size_t read; // entries below the archive; none when refused
+        HeaderPacking packing = HeaderPacking::Plain;
+    } cases[] = {
+        {"a chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14},
+        {"200 chains of 5 levels", NamesOf(SeparateChains(200, 5)), 200 * 7},
+        {"a chain of 500 levels", {Levels(500) + "f"}, 501},
+        {"a chain of 3,000 levels", {Levels(3000) + "f"}, 0},
+        {"a chain of 30,000 levels", {Levels(30000) + "f"}, 0},
+        {"a compressed chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14,
+         HeaderPacking::Lzma},
+        {"a compressed chain of 3,000 levels", {Levels(3000) + "f"}, 0, HeaderPacking::Lzma},
+        {"a compressed chain of 30,000 levels", {Levels(30000) + "f"}, 0, HeaderPacking::Lzma},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "seven" + std::to_string(n++);
+        Write(folder + "/deep.7z", SevenZipOfEmpty(c.names, c.packing));
+        Write(folder + "/beside.txt", "b");
+        const std::string archive = Path(folder + "/deep.7z");
+        const std::string refusal = "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
+                                    "' : the archive is unreadable\n";
+        EXPECT_EXIT(
+            {
+                vorpatest::LogCapture log;
+                const std::shared_ptr<Folder> tree =
+                    ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+                const std::size_t read = tree ? EntriesBelow(*tree->Archives().at(archive)) : 0;
+                const bool as_told = tree && read == c.read &&
+                                     log.Text() == (c.read != 0 ? std::string() : refusal) &&
+                                     Keys(tree->Files()) == std::vector<std::string>{Path(folder + "/beside.txt")} &&
+                                     Interfaces() == standard;
+                std::fprintf(stderr, "read %zu entries, logged '%s'\n", read, log.Text().c_str());
+                std::_Exit(as_told ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.shape;
+    }
+}
+
+bool AlignedAsMalloc(const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t) == 0;
+}
+
+// PhysicsFS allocates through the file system's allocator: under a budget
+// the thread's live blocks count, a block allocated before it counts once
+// reallocated, another thread's count not at all, and a refused allocation
+// or reallocation leaves everything as it was.
+TEST_F(Allegro5FileSystemTest, AMountBudgetCountsItsThreadsLiveBlocksAlone)
+{
+    const PHYSFS_Allocator* const physfs = PHYSFS_getAllocator();
+    ASSERT_NE(physfs, nullptr);
+    void* const before = physfs->Malloc(100);
+    void* inside = nullptr;
+    {
+        Allegro5MountBudget budget(1000);
+        void* const block = physfs->Malloc(400);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(AlignedAsMalloc(block));
+        std::memset(block, 'b', 400);
+        std::thread([&] {
+            void* const elsewhere = physfs->Malloc(5000);
+            EXPECT_NE(elsewhere, nullptr);
+            physfs->Free(elsewhere);
+        }).join();
+        EXPECT_EQ(budget.Live(), 400u);
+        inside = physfs->Realloc(before, 500);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(AlignedAsMalloc(inside));
+        EXPECT_EQ(budget.Live(), 900u);
+        EXPECT_FALSE(budget.Refused());
+        EXPECT_EQ(physfs->Malloc(200), nullptr);
+        EXPECT_EQ(physfs->Realloc(block, 600), nullptr);
+        EXPECT_TRUE(budget.Refused());
+        EXPECT_EQ(budget.Live(), 900u);
+        EXPECT_EQ(std::string(static_cast<const char*>(block), 400), std::string(400, 'b'));
+        void* const smaller = physfs->Realloc(block, 300);
+        ASSERT_NE(smaller, nullptr);
+        EXPECT_EQ(budget.Live(), 800u);
+        physfs->Free(smaller);
+        EXPECT_EQ(budget.Live(), 500u);
+        EXPECT_EQ(budget.Peak(), 900u);
+    }
+    // Outside the budget its blocks live on, counted by no one.
+    void* const grown = physfs->Realloc(inside, 1 << 20);
+    ASSERT_NE(grown, nullptr);
+    physfs->Free(grown);
 }
 
 // Runs the call on a thread of a small stack (256 KiB), where a call a

@@ -1,4 +1,5 @@
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
@@ -25,7 +26,7 @@
 namespace {
 
 // PhysicsFS is one per process: it starts with the first file system and
-// stops with the last.
+// stops with the last. It starts with the allocator that bounds its mounts.
 std::mutex physfs_guard;
 int physfs_users = 0;
 
@@ -44,7 +45,7 @@ void StartPhysFS()
 {
     const std::lock_guard<std::mutex> lock(physfs_guard);
     ++physfs_users;
-    if (PHYSFS_isInit() == 0 && PHYSFS_init(nullptr) == 0) {
+    if (PHYSFS_isInit() == 0 && (!InstallPhysFSBudget() || PHYSFS_init(nullptr) == 0)) {
         VorpaError() << "Allegro5FileSystem - PhysicsFS failed to start : " << PhysFSError() << std::endl;
     }
 }
@@ -122,7 +123,9 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
 // PhysicsFS reads the file that was checked, and knows it by its path, which
 // unmounting names. Under a name mounted already (by another file system of
 // the process) PhysicsFS would keep its own mount, answer that all is well
-// and leave the reading given to no one.
+// and leave the reading given to no one. What PhysicsFS keeps of the archive
+// is bounded by the file's size, whatever its type: past that the mount
+// fails as out of memory, which says only that the archive is unreadable.
 bool MountOpened(const Allegro5RegularFile& file, const std::string& path)
 {
     Allegro5RegularFile::Io io = file.NewIo();
@@ -131,7 +134,11 @@ bool MountOpened(const Allegro5RegularFile& file, const std::string& path)
         PHYSFS_setErrorCode(PHYSFS_ERR_DUPLICATE);
         return false;
     }
+    const Allegro5MountBudget budget(Allegro5MountBudget::LimitFor(file.Size()));
     if (PHYSFS_mountIo(io.get(), path.c_str(), nullptr, 0) == 0) {
+        if (budget.Refused()) {
+            PHYSFS_getLastErrorCode();
+        }
         return false;
     }
     // Unmounting destroys it.

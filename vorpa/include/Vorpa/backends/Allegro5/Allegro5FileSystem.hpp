@@ -16,7 +16,11 @@
 // in an archive, and so are an archive's links, the entries PhysicsFS
 // lists but cannot open, and every entry of a zip whose directory cannot be
 // told for sure, or whose names would cost PhysicsFS more than its bound
-// (Allegro5ZipDirectory.hpp).
+// (Allegro5ZipDirectory.hpp). Any archive, a 7z whose header the file
+// system does not read as well, is unreadable where its mount would make
+// PhysicsFS keep more than a bound of the archive file's size: PhysicsFS
+// starts with an allocator that counts what each mount keeps and fails it
+// past that (Allegro5MountBudget.hpp).
 //
 // A tree is read a folder at a time from a list of those still to read, in
 // the order of the subfolders' paths, then the archives', each folder's

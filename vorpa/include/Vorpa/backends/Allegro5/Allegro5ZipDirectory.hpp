@@ -26,7 +26,10 @@
 // 64 KiB more (kKeptAllowance, so that the smallest archives may hold a name
 // of some depth). The file system keeps the same paths in its tree, so this
 // bounds its reading of the zip as well. The reading stops at the first name
-// past the bound, and so takes no longer than a zip within it.
+// past the bound, and so takes no longer than a zip within it. Every mount,
+// of a zip too, is bounded besides by the archive file's size
+// (Allegro5MountBudget.hpp); this bound is the tighter for a zip, and
+// refuses it before PhysicsFS reads anything.
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names, as a tree
