@@ -80,6 +80,11 @@ class FilePath {
 public:
     explicit FilePath(const std::string& path);
 
+    // The path of the entry called name in the folder at this path: the same
+    // as FilePath(Path() + "/" + name), without taking the whole path apart
+    // again when name is one plain component.
+    FilePath Child(const std::string& name) const;
+
     std::string Drive() const;  // drive + "/"
     std::string Folder() const; // Drive, then each folder and "/"
     std::string File() const;
@@ -89,6 +94,8 @@ protected:
     void SetPathComponents(const std::vector<std::string>& components);
 
 private:
+    FilePath() = default;
+
     std::string drive;
     std::vector<std::string> folderpath;
     std::string file;
