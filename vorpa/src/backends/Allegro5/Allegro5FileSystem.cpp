@@ -82,16 +82,27 @@ bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
     return library != nullptr && library->DeduceResourceType(ext) == RT_ARCHIVE;
 }
 
+// What the disk says of the entry at the path, links followed; none when
+// there is no such entry (any more).
+std::optional<struct stat> StatusOf(const char* path)
+{
+    struct stat status {};
+    if (::stat(path, &status) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
 // Allegro calls whatever is no folder a file; an archive's name on a FIFO, a
 // socket or a device names no archive, and reading one would never end.
 // Inside an archive every file is one.
-bool ReadsAsArchive(const FSInfo& info, bool in_archive, const ResourceLibrary* library)
+bool ReadsAsArchive(const FSInfo& info, const std::optional<struct stat>& on_disk, bool in_archive,
+                    const ResourceLibrary* library)
 {
     if (!IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())))) {
         return false;
     }
-    struct stat status {};
-    return in_archive || (::stat(info.Path().c_str(), &status) == 0 && S_ISREG(status.st_mode));
+    return in_archive || (on_disk && S_ISREG(on_disk->st_mode));
 }
 
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
@@ -188,13 +199,15 @@ std::optional<std::string> ComponentIn(const std::string& folder, const char* en
 }
 
 // A folder on the disk by its device and inode.
+std::pair<dev_t, ino_t> IdentityOf(const struct stat& status)
+{
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
 std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return std::make_pair(status.st_dev, status.st_ino);
+    const std::optional<struct stat> status = StatusOf(path.c_str());
+    return status ? std::optional(IdentityOf(*status)) : std::nullopt;
 }
 
 void SkippedEntry(const char* entry, const std::string& folder)
@@ -366,11 +379,15 @@ struct Allegro5FileSystem::Step {
     enum class Kind { Read, Leave, Unmount };
     Kind kind = Kind::Read;
     Folder* folder = nullptr;
+    // The folder's path, so that its entries' paths are made from it.
+    std::optional<FilePath> path;
     std::string name;
     // Allegro's entry of the folder as its folder's listing gave it, so that
     // the disk is not asked about the whole path again.
     Entry entry;
     std::optional<Allegro5ZipDirectory::Place> place;
+    // The folder's on the disk, as its folder's listing found it.
+    std::optional<DiskIdentity> listed_as;
     // The folder's on the way down, which its end takes off.
     std::optional<DiskIdentity> identity;
 };
@@ -396,7 +413,8 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
     }
     Step first;
     first.folder = &top;
-    if (const std::optional<std::string> name = EntryName(FilePath(top.Path()))) {
+    first.path = FilePath(top.Path());
+    if (const std::optional<std::string> name = EntryName(*first.path)) {
         first.name = *name;
         first.place = archive_mounted ? archive_names.Find(*name) : std::nullopt;
     }
@@ -423,6 +441,7 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
 std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down)
 {
     Folder& folder = *step.folder;
+    const FilePath path = step.path ? std::move(*step.path) : FilePath(folder.Path());
     std::vector<Step> steps(1);
     std::map<std::string, Step> below;
     if (auto* const archive = dynamic_cast<ArchiveFile*>(&folder)) {
@@ -430,7 +449,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
-        below = ReadEntries(folder, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
+        below = ReadEntries(folder, path, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
     } else {
         if (!folder.Info().Mode().IsDir()) {
             throw VorpaException(StringPrintF(
@@ -438,13 +457,13 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
                 folder.Path().c_str()));
         }
         steps.front().kind = Step::Kind::Leave;
-        if (LeadsBack(folder, way_down, steps.front().identity)) {
+        if (LeadsBack(folder, step.listed_as, way_down, steps.front().identity)) {
             return {};
         }
         if (!step.entry && !step.name.empty()) {
             step.entry.reset(al_create_fs_entry(step.name.c_str()));
         }
-        below = ReadEntries(folder, std::move(step.entry), step.name, step.place, "folder");
+        below = ReadEntries(folder, path, std::move(step.entry), step.name, step.place, "folder");
     }
     if (!descend) {
         return steps;
@@ -478,8 +497,8 @@ bool Allegro5FileSystem::Mount(ArchiveFile& archive)
 }
 
 std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
-    Folder& folder, Entry directory, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-    const char* kind)
+    Folder& folder, const FilePath& path, Entry directory, const std::string& name,
+    std::optional<Allegro5ZipDirectory::Place> place, const char* kind)
 {
     if (!directory) {
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
@@ -497,7 +516,7 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     }
     const ResourceLibrary* const archives = Library();
     while (Entry entry{al_read_directory(directory.get())}) {
-        if (std::optional<Step> read = RegisterEntry(folder, name, place, std::move(entry), archives)) {
+        if (std::optional<Step> read = RegisterEntry(folder, path, name, place, std::move(entry), archives)) {
             below[read->folder->Path()] = std::move(*read);
         }
     }
@@ -509,30 +528,42 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
 // can name anything. The entry's path, name and place come from its folder's
 // and its own name, whatever the depth.
 std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
-    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
-    const ResourceLibrary* archives)
+    Folder& folder, const FilePath& path, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
+    Entry entry, const ResourceLibrary* archives)
 {
     const char* const entry_name = al_get_fs_entry_name(entry.get());
     const std::optional<std::string> component = ComponentIn(name, entry_name);
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    if (!component || (archive_mounted && !place) || !al_fs_entry_exists(entry.get())) {
+    // Asked once, when the listing has already looked: on the disk our own
+    // look tells, as Allegro's would, that the entry is still there, and a
+    // folder's device and inode with it; inside an archive only PhysicsFS can
+    // tell.
+    std::optional<struct stat> on_disk;
+    const bool exists = component && (archive_mounted ? place && al_fs_entry_exists(entry.get())
+                                                      : (on_disk = StatusOf(entry_name)).has_value());
+    if (!exists) {
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
     }
-    const FSInfo info = InfoOfExisting(entry.get(), FilePath(folder.Path() + "/" + *component));
+    FilePath at = path.Child(*component);
+    const FSInfo info = InfoOfExisting(entry.get(), at);
     Step read;
     if (info.Mode().IsDir()) {
         auto sub = std::make_shared<Folder>(info);
         read.folder = sub.get();
+        read.path = std::move(at);
         read.name = entry_name;
         read.entry = std::move(entry);
         read.place = place;
+        if (on_disk) {
+            read.listed_as = IdentityOf(*on_disk);
+        }
         RegisterSubFolder(&folder, std::move(sub));
         return read;
     }
-    if (ReadsAsArchive(info, archive_mounted, archives)) {
+    if (ReadsAsArchive(info, on_disk, archive_mounted, archives)) {
         auto archive = std::make_shared<ArchiveFile>(info);
         read.folder = archive.get();
         RegisterArchiveFile(&folder, std::move(archive));
@@ -543,11 +574,15 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
 }
 
 // A link to a folder above would be read without end; folders in an archive
-// cannot link. One question to the disk a folder.
-bool Allegro5FileSystem::LeadsBack(const Folder& folder, WayDown& way_down,
-                                   std::optional<DiskIdentity>& entered_as) const
+// cannot link. The disk is asked only about a folder whose listing did not
+// tell, the top of a reading.
+bool Allegro5FileSystem::LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& listed_as,
+                                   WayDown& way_down, std::optional<DiskIdentity>& entered_as) const
 {
-    const std::optional<DiskIdentity> identity = archive_mounted ? std::nullopt : IdentityOf(folder.Path());
+    std::optional<DiskIdentity> identity;
+    if (!archive_mounted) {
+        identity = listed_as ? listed_as : IdentityOf(folder.Path());
+    }
     if (!identity) {
         return false;
     }

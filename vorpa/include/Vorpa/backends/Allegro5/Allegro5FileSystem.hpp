@@ -131,15 +131,19 @@ private:
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
     // needs.
-    std::map<std::string, Step> ReadEntries(Folder& folder, Entry directory, const std::string& name,
+    std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, Entry directory,
+                                            const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
-    std::optional<Step> RegisterEntry(Folder& folder, const std::string& name,
+    std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const std::string& name,
                                       std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
                                       const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
-    // Also the identity it goes on the way under, when the disk tells one.
-    bool LeadsBack(const Folder& folder, WayDown& way_down, std::optional<DiskIdentity>& entered_as) const;
+    // The identity its folder's listing found is taken as it is; the disk is
+    // asked when there is none. Also the identity it goes on the way under,
+    // when there is one.
+    bool LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& listed_as, WayDown& way_down,
+                   std::optional<DiskIdentity>& entered_as) const;
 
     const ResourceLibrary* const library;
     // The names inside the mounted archive that Allegro may ask PhysicsFS
