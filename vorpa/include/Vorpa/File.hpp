@@ -104,8 +104,9 @@ private:
 // What the platform says about one entry.
 class FSInfo {
 public:
-    explicit FSInfo(const FilePath& path);
-    FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
+    // The path is taken over: a deep one is long to copy.
+    explicit FSInfo(FilePath path);
+    FSInfo(FilePath path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
            std::time_t accessed, std::uint64_t size);
     FSInfo(const FSInfo&) = default;
     FSInfo& operator=(const FSInfo&) = default;
@@ -141,7 +142,7 @@ typedef std::map<std::string, std::shared_ptr<Folder>> SUBFOLDERMAP;
 // Entries have an identity in their tree: they are shared, never copied.
 class File {
 public:
-    explicit File(const FSInfo& info);
+    explicit File(FSInfo info);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
@@ -165,7 +166,7 @@ private:
 // pointer, which the folder clears when it goes while the entry lives on.
 class Folder {
 public:
-    explicit Folder(const FSInfo& info);
+    explicit Folder(FSInfo info);
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     virtual ~Folder();

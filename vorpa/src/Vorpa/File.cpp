@@ -253,13 +253,13 @@ std::string FilePath::Path() const
     return Folder() + file;
 }
 
-FSInfo::FSInfo(const FilePath& path) : fpath(path)
+FSInfo::FSInfo(FilePath path) : fpath(std::move(path))
 {
 }
 
-FSInfo::FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
+FSInfo::FSInfo(FilePath path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
                std::time_t accessed, std::uint64_t size)
-    : fpath(path),
+    : fpath(std::move(path)),
       fexists(exists),
       fmode(mode),
       tcreate(created),
@@ -271,11 +271,11 @@ FSInfo::FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t creat
 
 FSInfo::~FSInfo() = default;
 
-File::File(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path())), fext(GetFileExt(fname))
+File::File(FSInfo info) : finfo(std::move(info)), fname(GetFileName(finfo.Path())), fext(GetFileExt(fname))
 {
 }
 
-Folder::Folder(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path()))
+Folder::Folder(FSInfo info) : finfo(std::move(info)), fname(GetFileName(finfo.Path()))
 {
 }
 

@@ -218,11 +218,11 @@ void SkippedEntry(const char* entry, const std::string& folder)
 
 // What Allegro says about an entry known to exist: asking again would cost
 // the disk another look up the whole path.
-FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
+FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, FilePath path)
 {
     // Sizes are 64-bit here; a negative one would be Allegro's failure.
     const off_t size = al_get_fs_entry_size(entry);
-    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
+    return FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
                   al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
                   size > 0 ? static_cast<std::uint64_t>(size) : 0);
 }
@@ -451,7 +451,8 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
         steps.front().kind = Step::Kind::Unmount;
         below = ReadEntries(folder, path, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
     } else {
-        if (!folder.Info().Mode().IsDir()) {
+        // One its folder's listing gave, with Allegro's entry, is a folder.
+        if (!step.entry && !folder.Info().Mode().IsDir()) {
             throw VorpaException(StringPrintF(
                 "Allegro5FileSystem::ReadDirectoryContents - folder entry '%s' is not a directory!\n",
                 folder.Path().c_str()));
@@ -547,13 +548,12 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
     }
-    FilePath at = path.Child(*component);
-    const FSInfo info = InfoOfExisting(entry.get(), at);
+    FSInfo info = InfoOfExisting(entry.get(), path.Child(*component));
     Step read;
     if (info.Mode().IsDir()) {
-        auto sub = std::make_shared<Folder>(info);
+        read.path = path.Child(*component);
+        auto sub = std::make_shared<Folder>(std::move(info));
         read.folder = sub.get();
-        read.path = std::move(at);
         read.name = entry_name;
         read.entry = std::move(entry);
         read.place = place;
@@ -569,7 +569,7 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
         RegisterArchiveFile(&folder, std::move(archive));
         return read;
     }
-    RegisterFile(&folder, std::make_shared<File>(info));
+    RegisterFile(&folder, std::make_shared<File>(std::move(info)));
     return std::nullopt;
 }
 
