@@ -367,6 +367,28 @@ TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
         << log.Text();
 }
 
+// The folder read last is asked about its entries, and a folder below it
+// is opened from it; a folder elsewhere of the same name, read next, is not
+// to be taken for the one below, even where the one below exists.
+TEST_F(Allegro5FileSystemTest, AFolderIsReadAsItselfWhateverWasReadBeforeIt)
+{
+    Write("tree/a/b/in_a_b.txt", "");
+    fs::create_directory_symlink("..", Path("tree/a/b/b"));
+    Write("tree/b/only_in_b.txt", "");
+    Write("tree/b/b/in_b_b.txt", "");
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    std::vector<std::string> paths;
+    CollectPaths(*tree, paths);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{Path("tree"), Path("tree/a"), Path("tree/a/b"), Path("tree/a/b/b"),
+                                               Path("tree/a/b/in_a_b.txt"), Path("tree/b"), Path("tree/b/b"),
+                                               Path("tree/b/b/in_b_b.txt"), Path("tree/b/only_in_b.txt")}));
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - not descending into '" +
+                              Path("tree/a/b/b") + "' : it leads back to '" + Path("tree/a") + "'\n");
+}
+
 TEST_F(Allegro5FileSystemTest, TheCurrentDirectoryIsAllegros)
 {
     const std::string before = files->CurrentFSDirectory();

@@ -17,8 +17,10 @@
 #include <string>
 #include <system_error>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -210,6 +212,15 @@ std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path)
     return status ? std::optional(IdentityOf(*status)) : std::nullopt;
 }
 
+std::optional<struct stat> StatusOf(int folder, const char* name)
+{
+    struct stat status {};
+    if (::fstatat(folder, name, &status, 0) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
 void SkippedEntry(const char* entry, const std::string& folder)
 {
     VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" << entry << "' of '" << folder
@@ -375,10 +386,71 @@ std::shared_ptr<File> Allegro5FileSystem::ReadFileInfo(ALLEGRO_FS_ENTRY* entry) 
     return path ? std::make_shared<File>(GetFSInfo(entry, *path)) : nullptr;
 }
 
+// The disk folder read last, held open so that its entries, and a folder
+// below it read next, are asked about from it rather than up the whole path:
+// down a chain of folders each level then costs the same. One at a time,
+// however many folders wait to be read.
+class Allegro5FileSystem::HeldFolder {
+public:
+    HeldFolder() = default;
+    ~HeldFolder() { Release(); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // Holds the folder at the path in place of the one held, opened from that
+    // one when it is the folder's own; the folder is known by the number its
+    // reading got, its folder by the one the reading of its folder got.
+    void Hold(std::uint64_t reading, std::uint64_t parent_reading, const FilePath& path)
+    {
+        const int opened = descriptor >= 0 && parent_reading == held_reading
+                               ? ::openat(descriptor, path.File().c_str(), kFolderOnly)
+                               : ::open(path.Path().c_str(), kFolderOnly);
+        Release();
+        descriptor = opened;
+        held_reading = reading;
+    }
+    // Inside an archive there is no disk folder to hold.
+    void Release()
+    {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        descriptor = -1;
+        held_reading = 0;
+    }
+    std::uint64_t Reading() const { return held_reading; }
+    // Of the folder held; none when it could not be opened.
+    std::optional<DiskIdentity> Identity() const
+    {
+        struct stat status {};
+        if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+            return std::nullopt;
+        }
+        return IdentityOf(status);
+    }
+    // Of the entry of the folder held, links followed; asked up the whole
+    // path when the folder could not be opened.
+    std::optional<struct stat> StatusOf(const std::string& component, const char* whole_path) const
+    {
+        return descriptor >= 0 ? ::StatusOf(descriptor, component.c_str()) : ::StatusOf(whole_path);
+    }
+
+private:
+    // Only a place to start from: needs no right to read the folder.
+    static constexpr int kFolderOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+    int descriptor = -1;
+    std::uint64_t held_reading = 0;
+};
+
 struct Allegro5FileSystem::Step {
     enum class Kind { Read, Leave, Unmount };
     Kind kind = Kind::Read;
     Folder* folder = nullptr;
+    // The numbers of the folder's reading and of its folder's, by which a
+    // folder held open is known.
+    std::uint64_t reading = 0;
+    std::uint64_t parent_reading = 0;
     // The folder's path, so that its entries' paths are made from it.
     std::optional<FilePath> path;
     std::string name;
@@ -386,8 +458,6 @@ struct Allegro5FileSystem::Step {
     // the disk is not asked about the whole path again.
     Entry entry;
     std::optional<Allegro5ZipDirectory::Place> place;
-    // The folder's on the disk, as its folder's listing found it.
-    std::optional<DiskIdentity> listed_as;
     // The folder's on the way down, which its end takes off.
     std::optional<DiskIdentity> identity;
 };
@@ -420,6 +490,8 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
     }
     std::vector<Step> pending;
     pending.push_back(std::move(first));
+    HeldFolder held;
+    std::uint64_t readings = 0;
     while (!pending.empty()) {
         Step step = std::move(pending.back());
         pending.pop_back();
@@ -430,7 +502,8 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
         } else if (step.kind == Step::Kind::Unmount) {
             UnmountArchive();
         } else {
-            std::vector<Step> next = Read(std::move(step), descend, way_down);
+            step.reading = ++readings;
+            std::vector<Step> next = Read(std::move(step), descend, way_down, held);
             std::move(next.begin(), next.end(), std::back_inserter(pending));
         }
     }
@@ -438,7 +511,8 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
 
 // The steps come last first: the end of the folder's reading, its archives,
 // then its subfolders, so that the subfolders are read first, in path order.
-std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down)
+std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down,
+                                                               HeldFolder& held)
 {
     Folder& folder = *step.folder;
     const FilePath path = step.path ? std::move(*step.path) : FilePath(folder.Path());
@@ -449,7 +523,8 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
-        below = ReadEntries(folder, path, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
+        below = ReadEntries(folder, path, held, Entry(al_create_fs_entry("/")), "/", archive_names.Root(),
+                            "archive");
     } else {
         // One its folder's listing gave, with Allegro's entry, is a folder.
         if (!step.entry && !folder.Info().Mode().IsDir()) {
@@ -458,13 +533,18 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
                 folder.Path().c_str()));
         }
         steps.front().kind = Step::Kind::Leave;
-        if (LeadsBack(folder, step.listed_as, way_down, steps.front().identity)) {
+        if (archive_mounted) {
+            held.Release();
+        } else {
+            held.Hold(step.reading, step.parent_reading, path);
+        }
+        if (LeadsBack(folder, held.Identity(), way_down, steps.front().identity)) {
             return {};
         }
         if (!step.entry && !step.name.empty()) {
             step.entry.reset(al_create_fs_entry(step.name.c_str()));
         }
-        below = ReadEntries(folder, path, std::move(step.entry), step.name, step.place, "folder");
+        below = ReadEntries(folder, path, held, std::move(step.entry), step.name, step.place, "folder");
     }
     if (!descend) {
         return steps;
@@ -479,6 +559,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
         const auto found = below.find(it->first);
         if (found != below.end() && found->second.folder == it->second.get()) {
+            found->second.parent_reading = step.reading;
             steps.push_back(std::move(found->second));
         }
     }
@@ -498,7 +579,7 @@ bool Allegro5FileSystem::Mount(ArchiveFile& archive)
 }
 
 std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
-    Folder& folder, const FilePath& path, Entry directory, const std::string& name,
+    Folder& folder, const FilePath& path, const HeldFolder& held, Entry directory, const std::string& name,
     std::optional<Allegro5ZipDirectory::Place> place, const char* kind)
 {
     if (!directory) {
@@ -517,7 +598,7 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     }
     const ResourceLibrary* const archives = Library();
     while (Entry entry{al_read_directory(directory.get())}) {
-        if (std::optional<Step> read = RegisterEntry(folder, path, name, place, std::move(entry), archives)) {
+        if (std::optional<Step> read = RegisterEntry(folder, path, held, name, place, std::move(entry), archives)) {
             below[read->folder->Path()] = std::move(*read);
         }
     }
@@ -529,21 +610,20 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
 // can name anything. The entry's path, name and place come from its folder's
 // and its own name, whatever the depth.
 std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
-    Folder& folder, const FilePath& path, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-    Entry entry, const ResourceLibrary* archives)
+    Folder& folder, const FilePath& path, const HeldFolder& held, const std::string& name,
+    std::optional<Allegro5ZipDirectory::Place> place, Entry entry, const ResourceLibrary* archives)
 {
     const char* const entry_name = al_get_fs_entry_name(entry.get());
     const std::optional<std::string> component = ComponentIn(name, entry_name);
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    // Asked once, when the listing has already looked: on the disk our own
-    // look tells, as Allegro's would, that the entry is still there, and a
-    // folder's device and inode with it; inside an archive only PhysicsFS can
-    // tell.
+    // Asked once more, as Allegro would, after the listing has looked: on the
+    // disk from the folder held, which also tells whether it is a regular
+    // file; inside an archive only PhysicsFS can tell.
     std::optional<struct stat> on_disk;
     const bool exists = component && (archive_mounted ? place && al_fs_entry_exists(entry.get())
-                                                      : (on_disk = StatusOf(entry_name)).has_value());
+                                                      : (on_disk = held.StatusOf(*component, entry_name)).has_value());
     if (!exists) {
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
@@ -557,9 +637,6 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
         read.name = entry_name;
         read.entry = std::move(entry);
         read.place = place;
-        if (on_disk) {
-            read.listed_as = IdentityOf(*on_disk);
-        }
         RegisterSubFolder(&folder, std::move(sub));
         return read;
     }
@@ -574,14 +651,14 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
 }
 
 // A link to a folder above would be read without end; folders in an archive
-// cannot link. The disk is asked only about a folder whose listing did not
-// tell, the top of a reading.
-bool Allegro5FileSystem::LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& listed_as,
+// cannot link. The disk is asked up the whole path only about a folder that
+// could not be held open.
+bool Allegro5FileSystem::LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& held_as,
                                    WayDown& way_down, std::optional<DiskIdentity>& entered_as) const
 {
     std::optional<DiskIdentity> identity;
     if (!archive_mounted) {
-        identity = listed_as ? listed_as : IdentityOf(folder.Path());
+        identity = held_as ? held_as : IdentityOf(folder.Path());
     }
     if (!identity) {
         return false;

@@ -116,6 +116,7 @@ private:
     // archive, its place there; or the end of a folder's or an archive's
     // reading.
     struct Step;
+    class HeldFolder;
     // A folder on the disk: its device and inode.
     using DiskIdentity = std::pair<dev_t, ino_t>;
     // The folders on the way down from the top of a reading, by device and
@@ -127,22 +128,22 @@ private:
     void ReadTree(Folder& top, bool descend);
     // The steps that read the folder's contents, in the order they are to be
     // taken: none when it is not read.
-    std::vector<Step> Read(Step step, bool descend, WayDown& way_down);
+    std::vector<Step> Read(Step step, bool descend, WayDown& way_down, HeldFolder& held);
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
     // needs.
-    std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, Entry directory,
-                                            const std::string& name,
+    std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, const HeldFolder& held,
+                                            Entry directory, const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
-    std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const std::string& name,
-                                      std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
-                                      const ResourceLibrary* archives);
+    std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const HeldFolder& held,
+                                      const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
+                                      Entry entry, const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
-    // The identity its folder's listing found is taken as it is; the disk is
+    // The identity of the folder held open is taken as it is; the disk is
     // asked when there is none. Also the identity it goes on the way under,
     // when there is one.
-    bool LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& listed_as, WayDown& way_down,
+    bool LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& held_as, WayDown& way_down,
                    std::optional<DiskIdentity>& entered_as) const;
 
     const ResourceLibrary* const library;
