@@ -21,11 +21,14 @@
 // A tree is read a folder at a time from a list of those still to read, in
 // the order of the subfolders' paths, then the archives', each folder's
 // below it before the next; no call goes deeper with the tree. What a folder's
-// reading needs (the name Allegro knows it by, its place in the mounted zip's
-// names) comes from its folder's, with one more component, and a link back
-// up is told from the device and inode of the folders on the way down, one
-// question to the disk a folder: the work of a level does not grow with the
-// levels above it.
+// reading needs (its path, the name Allegro knows it by, its place in the
+// mounted zip's names) comes from its folder's, with one more component, and
+// a link back up is told from the device and inode of the folders on the way
+// down. The disk folder read last is held open, and its entries, and a
+// folder below it read next, are asked about from it: down a chain our own
+// questions do not climb the whole path. Allegro's listing still asks about
+// each entry, and opens each folder, up the whole path, so a level of a deep
+// chain costs two such looks.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
