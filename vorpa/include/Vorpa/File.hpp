@@ -110,6 +110,8 @@ public:
            std::time_t accessed, std::uint64_t size);
     FSInfo(const FSInfo&) = default;
     FSInfo& operator=(const FSInfo&) = default;
+    FSInfo(FSInfo&&) = default;
+    FSInfo& operator=(FSInfo&&) = default;
     virtual ~FSInfo();
 
     std::string Path() const { return fpath.Path(); }
