@@ -264,7 +264,7 @@ void BM_DiskChainWithLeavesStdWalk(benchmark::State& state)
         ->Unit(benchmark::kMillisecond)
 
 VORPA_DISK_SHAPES(BM_DiskChainWithLeaves)->Args({1800, 0});
-VORPA_DISK_SHAPES(BM_DiskChainWithLeavesStdWalk);
+VORPA_DISK_SHAPES(BM_DiskChainWithLeavesStdWalk)->Args({1800, 0});
 
 // An archive of one name of many one-letter levels beside a file on the
 // disk: a deep one read, a deeper one refused.

@@ -327,6 +327,37 @@ TEST_F(PathTest, FilePathSplitsDriveFoldersAndFile)
     }
 }
 
+// A child path is built from its folder's without parsing the whole text
+// again; it must name exactly what the text of both joined names.
+TEST_F(PathTest, AChildPathIsTheFolderPathAndTheNameJoined)
+{
+    const std::string parents[] = {"/", "C:\\", "C:", "/top", "/home/u", "C:/games/chess", "saves", "/a/b/c/d/e"};
+    const std::string names[] = {
+        "f.txt", "archive.tar.gz", ".hidden", "...", "ends.", "with space", "C:", "..",  ".",
+        "",      "a/b",            "a\\b",  "/x",  "x/",    "//",         "a//b", "./y", "../y",
+    };
+    for (const std::string& parent_text : parents) {
+        const FilePath parent(parent_text);
+        for (const std::string& name : names) {
+            const bool climbs_above_root = parent.File().empty() && name.rfind("..", 0) == 0;
+            if (climbs_above_root) {
+                continue;
+            }
+            const FilePath joined(parent.Path() + "/" + name);
+            const FilePath child = parent.Child(name);
+            const std::string what = parent.Path() + " + " + name;
+            EXPECT_EQ(child.Drive(), joined.Drive()) << what;
+            EXPECT_EQ(child.Folder(), joined.Folder()) << what;
+            EXPECT_EQ(child.File(), joined.File()) << what;
+            EXPECT_EQ(child.Path(), joined.Path()) << what;
+        }
+    }
+    EXPECT_EQ(FilePath("/").Child("x").Path(), "/x");
+    EXPECT_EQ(FilePath("C:/").Child("x").Folder(), "C:/");
+    EXPECT_EQ(FilePath("/a/b").Child("c").Folder(), "/a/b/");
+    EXPECT_EQ(FilePath("/a/b").Child("..").Path(), "/a");
+}
+
 TEST(FilePath, CopiesAndAssignmentsTakeEveryPart)
 {
     const FilePath original("C:/a/b/c.txt");

@@ -80,6 +80,11 @@ class FilePath {
 public:
     explicit FilePath(const std::string& path);
 
+    // The path of the entry called name in the folder at this path: the same
+    // as FilePath(Path() + "/" + name), without taking the whole path apart
+    // again when name is one plain component.
+    FilePath Child(const std::string& name) const;
+
     std::string Drive() const;  // drive + "/"
     std::string Folder() const; // Drive, then each folder and "/"
     std::string File() const;
@@ -89,6 +94,8 @@ protected:
     void SetPathComponents(const std::vector<std::string>& components);
 
 private:
+    FilePath() = default;
+
     std::string drive;
     std::vector<std::string> folderpath;
     std::string file;
@@ -97,11 +104,14 @@ private:
 // What the platform says about one entry.
 class FSInfo {
 public:
-    explicit FSInfo(const FilePath& path);
-    FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
+    // The path is taken over: a deep one is long to copy.
+    explicit FSInfo(FilePath path);
+    FSInfo(FilePath path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
            std::time_t accessed, std::uint64_t size);
     FSInfo(const FSInfo&) = default;
     FSInfo& operator=(const FSInfo&) = default;
+    FSInfo(FSInfo&&) = default;
+    FSInfo& operator=(FSInfo&&) = default;
     virtual ~FSInfo();
 
     std::string Path() const { return fpath.Path(); }
@@ -134,7 +144,7 @@ typedef std::map<std::string, std::shared_ptr<Folder>> SUBFOLDERMAP;
 // Entries have an identity in their tree: they are shared, never copied.
 class File {
 public:
-    explicit File(const FSInfo& info);
+    explicit File(FSInfo info);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
@@ -158,7 +168,7 @@ private:
 // pointer, which the folder clears when it goes while the entry lives on.
 class Folder {
 public:
-    explicit Folder(const FSInfo& info);
+    explicit Folder(FSInfo info);
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     virtual ~Folder();

@@ -5,6 +5,7 @@
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/TextFile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -34,6 +35,14 @@ bool IsDrive(const std::string& component)
 {
     return component.size() == 2 && std::isalpha(static_cast<unsigned char>(component[0])) != 0 &&
            component[1] == ':';
+}
+
+// A name that stands for itself as the last component of a path: "." and
+// ".." would be resolved, separators would split it, and an empty name would
+// add nothing.
+bool IsPlainComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && std::none_of(name.begin(), name.end(), IsSeparator);
 }
 
 [[noreturn]] void CannotResolve(const std::string& path)
@@ -187,6 +196,23 @@ FilePath::FilePath(const std::string& path)
     SetPathComponents(GetAbsolutePath(path));
 }
 
+FilePath FilePath::Child(const std::string& name) const
+{
+    if (!IsPlainComponent(name)) {
+        return FilePath(Path() + "/" + name);
+    }
+    FilePath child;
+    child.drive = drive;
+    child.folderpath.reserve(folderpath.size() + 1);
+    child.folderpath.insert(child.folderpath.end(), folderpath.begin(), folderpath.end());
+    // The root of a drive has no file to become a folder.
+    if (!file.empty()) {
+        child.folderpath.push_back(file);
+    }
+    child.file = name;
+    return child;
+}
+
 void FilePath::SetPathComponents(const std::vector<std::string>& components)
 {
     drive.clear();
@@ -227,13 +253,13 @@ std::string FilePath::Path() const
     return Folder() + file;
 }
 
-FSInfo::FSInfo(const FilePath& path) : fpath(path)
+FSInfo::FSInfo(FilePath path) : fpath(std::move(path))
 {
 }
 
-FSInfo::FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
+FSInfo::FSInfo(FilePath path, bool exists, FSMode mode, std::time_t created, std::time_t modified,
                std::time_t accessed, std::uint64_t size)
-    : fpath(path),
+    : fpath(std::move(path)),
       fexists(exists),
       fmode(mode),
       tcreate(created),
@@ -245,11 +271,11 @@ FSInfo::FSInfo(const FilePath& path, bool exists, FSMode mode, std::time_t creat
 
 FSInfo::~FSInfo() = default;
 
-File::File(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path())), fext(GetFileExt(fname))
+File::File(FSInfo info) : finfo(std::move(info)), fname(GetFileName(finfo.Path())), fext(GetFileExt(fname))
 {
 }
 
-Folder::Folder(const FSInfo& info) : finfo(info), fname(GetFileName(info.Path()))
+Folder::Folder(FSInfo info) : finfo(std::move(info)), fname(GetFileName(finfo.Path()))
 {
 }
 

@@ -243,6 +243,42 @@ TEST_F(Allegro5FileSystemTest, ADiskNameThatResolvesElsewhereIsSkipped)
     EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 3u) << log.Text();
 }
 
+// Listed, but nothing there when asked about: a link to nothing, and the
+// entries of a folder that may be listed but not searched, stand for an
+// entry removed between the listing and the asking.
+TEST_F(Allegro5FileSystemTest, AnEntryListedButNotThereWhenAskedIsSkipped)
+{
+    Write("tree/ok.txt", "");
+    Write("tree/blind/in.txt", "");
+    Write("tree/blind/sub/deeper.txt", "");
+    fs::create_symlink(Path("nowhere"), Path("tree/dangling"));
+    fs::create_directory_symlink(Path("nowhere/either"), Path("tree/dangling_folder"));
+    const bool superuser = geteuid() == 0;
+    fs::permissions(Path("tree/blind"), fs::perms::owner_read);
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    fs::permissions(Path("tree/blind"), fs::perms::owner_all);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path("tree/ok.txt")});
+    EXPECT_EQ(Keys(tree->SubFolders()), std::vector<std::string>{Path("tree/blind")});
+    std::vector<std::string> skipped{Path("tree/dangling"), Path("tree/dangling_folder")};
+    if (!superuser) {
+        const Folder& blind = *tree->SubFolders().at(Path("tree/blind"));
+        EXPECT_TRUE(blind.Files().empty());
+        EXPECT_TRUE(blind.SubFolders().empty());
+        skipped.push_back(Path("tree/blind/in.txt"));
+        skipped.push_back(Path("tree/blind/sub"));
+    }
+    for (const std::string& entry : skipped) {
+        const std::string folder = entry.substr(0, entry.rfind('/'));
+        EXPECT_NE(log.Text().find("VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" +
+                                  entry + "' of '" + folder + "'\n"),
+                  std::string::npos)
+            << log.Text();
+    }
+    EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), skipped.size()) << log.Text();
+}
+
 TEST_F(Allegro5FileSystemTest, SizesBeyondThirtyTwoBitsArriveWhole)
 {
     // Sparse: nothing is written to the disk but the length.
@@ -336,6 +372,28 @@ TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
     EXPECT_NE(log.Text().find(prefix + Path("tree/a/up") + "' : it leads back to '" + Path("tree") + "'\n"),
               std::string::npos)
         << log.Text();
+}
+
+// The folder read last is asked about its entries, and a folder below it
+// is opened from it; a folder elsewhere of the same name, read next, is not
+// to be taken for the one below, even where the one below exists.
+TEST_F(Allegro5FileSystemTest, AFolderIsReadAsItselfWhateverWasReadBeforeIt)
+{
+    Write("tree/a/b/in_a_b.txt", "");
+    fs::create_directory_symlink("..", Path("tree/a/b/b"));
+    Write("tree/b/only_in_b.txt", "");
+    Write("tree/b/b/in_b_b.txt", "");
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("tree", true);
+    ASSERT_TRUE(tree);
+    std::vector<std::string> paths;
+    CollectPaths(*tree, paths);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{Path("tree"), Path("tree/a"), Path("tree/a/b"), Path("tree/a/b/b"),
+                                               Path("tree/a/b/in_a_b.txt"), Path("tree/b"), Path("tree/b/b"),
+                                               Path("tree/b/b/in_b_b.txt"), Path("tree/b/only_in_b.txt")}));
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - not descending into '" +
+                              Path("tree/a/b/b") + "' : it leads back to '" + Path("tree/a") + "'\n");
 }
 
 TEST_F(Allegro5FileSystemTest, TheCurrentDirectoryIsAllegros)

@@ -18,8 +18,10 @@
 #include <string>
 #include <system_error>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -83,16 +85,27 @@ bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
     return library != nullptr && library->DeduceResourceType(ext) == RT_ARCHIVE;
 }
 
+// What the disk says of the entry at the path, links followed; none when
+// there is no such entry (any more).
+std::optional<struct stat> StatusOf(const char* path)
+{
+    struct stat status {};
+    if (::stat(path, &status) != 0) {
+        return std::nullopt;
+    }
+    return status;
+}
+
 // Allegro calls whatever is no folder a file; an archive's name on a FIFO, a
 // socket or a device names no archive, and reading one would never end.
 // Inside an archive every file is one.
-bool ReadsAsArchive(const FSInfo& info, bool in_archive, const ResourceLibrary* library)
+bool ReadsAsArchive(const FSInfo& info, const std::optional<struct stat>& on_disk, bool in_archive,
+                    const ResourceLibrary* library)
 {
     if (!IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())))) {
         return false;
     }
-    struct stat status {};
-    return in_archive || (::stat(info.Path().c_str(), &status) == 0 && S_ISREG(status.st_mode));
+    return in_archive || (on_disk && S_ISREG(on_disk->st_mode));
 }
 
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
@@ -195,13 +208,24 @@ std::optional<std::string> ComponentIn(const std::string& folder, const char* en
 }
 
 // A folder on the disk by its device and inode.
+std::pair<dev_t, ino_t> IdentityOf(const struct stat& status)
+{
+    return std::make_pair(status.st_dev, status.st_ino);
+}
+
 std::optional<std::pair<dev_t, ino_t>> IdentityOf(const std::string& path)
 {
+    const std::optional<struct stat> status = StatusOf(path.c_str());
+    return status ? std::optional(IdentityOf(*status)) : std::nullopt;
+}
+
+std::optional<struct stat> StatusOf(int folder, const char* name)
+{
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::fstatat(folder, name, &status, 0) != 0) {
         return std::nullopt;
     }
-    return std::make_pair(status.st_dev, status.st_ino);
+    return status;
 }
 
 void SkippedEntry(const char* entry, const std::string& folder)
@@ -212,11 +236,11 @@ void SkippedEntry(const char* entry, const std::string& folder)
 
 // What Allegro says about an entry known to exist: asking again would cost
 // the disk another look up the whole path.
-FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, const FilePath& path)
+FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, FilePath path)
 {
     // Sizes are 64-bit here; a negative one would be Allegro's failure.
     const off_t size = al_get_fs_entry_size(entry);
-    return FSInfo(path, true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
+    return FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
                   al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
                   size > 0 ? static_cast<std::uint64_t>(size) : 0);
 }
@@ -369,10 +393,73 @@ std::shared_ptr<File> Allegro5FileSystem::ReadFileInfo(ALLEGRO_FS_ENTRY* entry) 
     return path ? std::make_shared<File>(GetFSInfo(entry, *path)) : nullptr;
 }
 
+// The disk folder read last, held open so that its entries, and a folder
+// below it read next, are asked about from it rather than up the whole path:
+// down a chain of folders each level then costs the same. One at a time,
+// however many folders wait to be read.
+class Allegro5FileSystem::HeldFolder {
+public:
+    HeldFolder() = default;
+    ~HeldFolder() { Release(); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // Holds the folder at the path in place of the one held, opened from that
+    // one when it is the folder's own; the folder is known by the number its
+    // reading got, its folder by the one the reading of its folder got.
+    void Hold(std::uint64_t reading, std::uint64_t parent_reading, const FilePath& path)
+    {
+        const int opened = descriptor >= 0 && parent_reading == held_reading
+                               ? ::openat(descriptor, path.File().c_str(), kFolderOnly)
+                               : ::open(path.Path().c_str(), kFolderOnly);
+        Release();
+        descriptor = opened;
+        held_reading = reading;
+    }
+    // Inside an archive there is no disk folder to hold.
+    void Release()
+    {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        descriptor = -1;
+        held_reading = 0;
+    }
+    std::uint64_t Reading() const { return held_reading; }
+    // Of the folder held; none when it could not be opened.
+    std::optional<DiskIdentity> Identity() const
+    {
+        struct stat status {};
+        if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+            return std::nullopt;
+        }
+        return IdentityOf(status);
+    }
+    // Of the entry of the folder held, links followed; asked up the whole
+    // path when the folder could not be opened.
+    std::optional<struct stat> StatusOf(const std::string& component, const char* whole_path) const
+    {
+        return descriptor >= 0 ? ::StatusOf(descriptor, component.c_str()) : ::StatusOf(whole_path);
+    }
+
+private:
+    // Only a place to start from: needs no right to read the folder.
+    static constexpr int kFolderOnly = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+    int descriptor = -1;
+    std::uint64_t held_reading = 0;
+};
+
 struct Allegro5FileSystem::Step {
     enum class Kind { Read, Leave, Unmount };
     Kind kind = Kind::Read;
     Folder* folder = nullptr;
+    // The numbers of the folder's reading and of its folder's, by which a
+    // folder held open is known.
+    std::uint64_t reading = 0;
+    std::uint64_t parent_reading = 0;
+    // The folder's path, so that its entries' paths are made from it.
+    std::optional<FilePath> path;
     std::string name;
     // Allegro's entry of the folder as its folder's listing gave it, so that
     // the disk is not asked about the whole path again.
@@ -403,12 +490,15 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
     }
     Step first;
     first.folder = &top;
-    if (const std::optional<std::string> name = EntryName(FilePath(top.Path()))) {
+    first.path = FilePath(top.Path());
+    if (const std::optional<std::string> name = EntryName(*first.path)) {
         first.name = *name;
         first.place = archive_mounted ? archive_names.Find(*name) : std::nullopt;
     }
     std::vector<Step> pending;
     pending.push_back(std::move(first));
+    HeldFolder held;
+    std::uint64_t readings = 0;
     while (!pending.empty()) {
         Step step = std::move(pending.back());
         pending.pop_back();
@@ -419,7 +509,8 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
         } else if (step.kind == Step::Kind::Unmount) {
             UnmountArchive();
         } else {
-            std::vector<Step> next = Read(std::move(step), descend, way_down);
+            step.reading = ++readings;
+            std::vector<Step> next = Read(std::move(step), descend, way_down, held);
             std::move(next.begin(), next.end(), std::back_inserter(pending));
         }
     }
@@ -427,9 +518,11 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
 
 // The steps come last first: the end of the folder's reading, its archives,
 // then its subfolders, so that the subfolders are read first, in path order.
-std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down)
+std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool descend, WayDown& way_down,
+                                                               HeldFolder& held)
 {
     Folder& folder = *step.folder;
+    const FilePath path = step.path ? std::move(*step.path) : FilePath(folder.Path());
     std::vector<Step> steps(1);
     std::map<std::string, Step> below;
     if (auto* const archive = dynamic_cast<ArchiveFile*>(&folder)) {
@@ -437,21 +530,28 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
-        below = ReadEntries(folder, Entry(al_create_fs_entry("/")), "/", archive_names.Root(), "archive");
+        below = ReadEntries(folder, path, held, Entry(al_create_fs_entry("/")), "/", archive_names.Root(),
+                            "archive");
     } else {
-        if (!folder.Info().Mode().IsDir()) {
+        // One its folder's listing gave, with Allegro's entry, is a folder.
+        if (!step.entry && !folder.Info().Mode().IsDir()) {
             throw VorpaException(StringPrintF(
                 "Allegro5FileSystem::ReadDirectoryContents - folder entry '%s' is not a directory!\n",
                 folder.Path().c_str()));
         }
         steps.front().kind = Step::Kind::Leave;
-        if (LeadsBack(folder, way_down, steps.front().identity)) {
+        if (archive_mounted) {
+            held.Release();
+        } else {
+            held.Hold(step.reading, step.parent_reading, path);
+        }
+        if (LeadsBack(folder, held.Identity(), way_down, steps.front().identity)) {
             return {};
         }
         if (!step.entry && !step.name.empty()) {
             step.entry.reset(al_create_fs_entry(step.name.c_str()));
         }
-        below = ReadEntries(folder, std::move(step.entry), step.name, step.place, "folder");
+        below = ReadEntries(folder, path, held, std::move(step.entry), step.name, step.place, "folder");
     }
     if (!descend) {
         return steps;
@@ -466,6 +566,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
         const auto found = below.find(it->first);
         if (found != below.end() && found->second.folder == it->second.get()) {
+            found->second.parent_reading = step.reading;
             steps.push_back(std::move(found->second));
         }
     }
@@ -485,8 +586,8 @@ bool Allegro5FileSystem::Mount(ArchiveFile& archive)
 }
 
 std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
-    Folder& folder, Entry directory, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-    const char* kind)
+    Folder& folder, const FilePath& path, const HeldFolder& held, Entry directory, const std::string& name,
+    std::optional<Allegro5ZipDirectory::Place> place, const char* kind)
 {
     if (!directory) {
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
@@ -504,7 +605,7 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     }
     const ResourceLibrary* const archives = Library();
     while (Entry entry{al_read_directory(directory.get())}) {
-        if (std::optional<Step> read = RegisterEntry(folder, name, place, std::move(entry), archives)) {
+        if (std::optional<Step> read = RegisterEntry(folder, path, held, name, place, std::move(entry), archives)) {
             below[read->folder->Path()] = std::move(*read);
         }
     }
@@ -516,22 +617,29 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
 // can name anything. The entry's path, name and place come from its folder's
 // and its own name, whatever the depth.
 std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
-    Folder& folder, const std::string& name, std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
-    const ResourceLibrary* archives)
+    Folder& folder, const FilePath& path, const HeldFolder& held, const std::string& name,
+    std::optional<Allegro5ZipDirectory::Place> place, Entry entry, const ResourceLibrary* archives)
 {
     const char* const entry_name = al_get_fs_entry_name(entry.get());
     const std::optional<std::string> component = ComponentIn(name, entry_name);
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    if (!component || (archive_mounted && !place) || !al_fs_entry_exists(entry.get())) {
+    // Asked once more, as Allegro would, after the listing has looked: on the
+    // disk from the folder held, which also tells whether it is a regular
+    // file; inside an archive only PhysicsFS can tell.
+    std::optional<struct stat> on_disk;
+    const bool exists = component && (archive_mounted ? place && al_fs_entry_exists(entry.get())
+                                                      : (on_disk = held.StatusOf(*component, entry_name)).has_value());
+    if (!exists) {
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
     }
-    const FSInfo info = InfoOfExisting(entry.get(), FilePath(folder.Path() + "/" + *component));
+    FSInfo info = InfoOfExisting(entry.get(), path.Child(*component));
     Step read;
     if (info.Mode().IsDir()) {
-        auto sub = std::make_shared<Folder>(info);
+        read.path = path.Child(*component);
+        auto sub = std::make_shared<Folder>(std::move(info));
         read.folder = sub.get();
         read.name = entry_name;
         read.entry = std::move(entry);
@@ -539,22 +647,26 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
         RegisterSubFolder(&folder, std::move(sub));
         return read;
     }
-    if (ReadsAsArchive(info, archive_mounted, archives)) {
+    if (ReadsAsArchive(info, on_disk, archive_mounted, archives)) {
         auto archive = std::make_shared<ArchiveFile>(info);
         read.folder = archive.get();
         RegisterArchiveFile(&folder, std::move(archive));
         return read;
     }
-    RegisterFile(&folder, std::make_shared<File>(info));
+    RegisterFile(&folder, std::make_shared<File>(std::move(info)));
     return std::nullopt;
 }
 
 // A link to a folder above would be read without end; folders in an archive
-// cannot link. One question to the disk a folder.
-bool Allegro5FileSystem::LeadsBack(const Folder& folder, WayDown& way_down,
-                                   std::optional<DiskIdentity>& entered_as) const
+// cannot link. The disk is asked up the whole path only about a folder that
+// could not be held open.
+bool Allegro5FileSystem::LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& held_as,
+                                   WayDown& way_down, std::optional<DiskIdentity>& entered_as) const
 {
-    const std::optional<DiskIdentity> identity = archive_mounted ? std::nullopt : IdentityOf(folder.Path());
+    std::optional<DiskIdentity> identity;
+    if (!archive_mounted) {
+        identity = held_as ? held_as : IdentityOf(folder.Path());
+    }
     if (!identity) {
         return false;
     }

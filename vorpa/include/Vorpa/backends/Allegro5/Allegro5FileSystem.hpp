@@ -25,11 +25,14 @@
 // A tree is read a folder at a time from a list of those still to read, in
 // the order of the subfolders' paths, then the archives', each folder's
 // below it before the next; no call goes deeper with the tree. What a folder's
-// reading needs (the name Allegro knows it by, its place in the mounted zip's
-// names) comes from its folder's, with one more component, and a link back
-// up is told from the device and inode of the folders on the way down, one
-// question to the disk a folder: the work of a level does not grow with the
-// levels above it.
+// reading needs (its path, the name Allegro knows it by, its place in the
+// mounted zip's names) comes from its folder's, with one more component, and
+// a link back up is told from the device and inode of the folders on the way
+// down. The disk folder read last is held open, and its entries, and a
+// folder below it read next, are asked about from it: down a chain our own
+// questions do not climb the whole path. Allegro's listing still asks about
+// each entry, and opens each folder, up the whole path, so a level of a deep
+// chain costs two such looks.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
@@ -120,6 +123,7 @@ private:
     // archive, its place there; or the end of a folder's or an archive's
     // reading.
     struct Step;
+    class HeldFolder;
     // A folder on the disk: its device and inode.
     using DiskIdentity = std::pair<dev_t, ino_t>;
     // The folders on the way down from the top of a reading, by device and
@@ -131,19 +135,23 @@ private:
     void ReadTree(Folder& top, bool descend);
     // The steps that read the folder's contents, in the order they are to be
     // taken: none when it is not read.
-    std::vector<Step> Read(Step step, bool descend, WayDown& way_down);
+    std::vector<Step> Read(Step step, bool descend, WayDown& way_down, HeldFolder& held);
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
     // needs.
-    std::map<std::string, Step> ReadEntries(Folder& folder, Entry directory, const std::string& name,
+    std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, const HeldFolder& held,
+                                            Entry directory, const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
-    std::optional<Step> RegisterEntry(Folder& folder, const std::string& name,
-                                      std::optional<Allegro5ZipDirectory::Place> place, Entry entry,
-                                      const ResourceLibrary* archives);
+    std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const HeldFolder& held,
+                                      const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
+                                      Entry entry, const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
-    // Also the identity it goes on the way under, when the disk tells one.
-    bool LeadsBack(const Folder& folder, WayDown& way_down, std::optional<DiskIdentity>& entered_as) const;
+    // The identity of the folder held open is taken as it is; the disk is
+    // asked when there is none. Also the identity it goes on the way under,
+    // when there is one.
+    bool LeadsBack(const Folder& folder, const std::optional<DiskIdentity>& held_as, WayDown& way_down,
+                   std::optional<DiskIdentity>& entered_as) const;
 
     const ResourceLibrary* const library;
     // The names inside the mounted archive that Allegro may ask PhysicsFS
