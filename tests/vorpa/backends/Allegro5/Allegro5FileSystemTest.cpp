@@ -1099,36 +1099,45 @@ TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
 }
 
 // PhysicsFS makes the folders of a 7z's name with a call for each, one
-// within another: a 7z of a name thousands of levels deep, its header plain
-// or compressed, is refused before PhysicsFS reads it, on a thread of a
-// small stack too, and the folder around it read. In a child, where an
-// overflow ends no other test.
+// within another, of an empty component too: a 7z of a name thousands of
+// levels deep, its header plain or compressed, is refused before PhysicsFS
+// reads it, on a thread of a small stack too, and the folder around it
+// read. In a child, where an overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, ADeep7zIsRefusedOnASmallStack)
 {
-    for (const int depth : {3000, 30000}) {
-        for (const HeaderPacking packing : {HeaderPacking::Plain, HeaderPacking::Lzma}) {
-            const std::string folder = "deep" + std::to_string(depth) + (packing == HeaderPacking::Lzma ? "z" : "");
-            Write(folder + "/deep.7z", SevenZipOfEmpty({Levels(depth) + "f"}, packing));
-            Write(folder + "/beside.txt", "b");
-            const std::string archive = Path(folder + "/deep.7z");
-            EXPECT_EXIT(
-                {
-                    vorpatest::LogCapture log;
-                    bool as_told = false;
-                    OnASmallStack([&] {
-                        Allegro5FileSystem own;
-                        const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(folder)), true);
-                        as_told = tree && EntriesBelow(*tree->Archives().at(archive)) == 0 &&
-                                  Keys(tree->Files()) == std::vector<std::string>{Path(folder + "/beside.txt")};
-                    });
-                    as_told = as_told && log.Text() == "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot "
-                                                       "mount '" + archive + "' : the archive is unreadable\n";
-                    std::fprintf(stderr, "logged '%s'\n", log.Text().c_str());
-                    std::_Exit(as_told ? 0 : 1);
-                },
-                testing::ExitedWithCode(0), "")
-                << folder;
-        }
+    const struct {
+        std::string folder;
+        std::string name;
+        HeaderPacking packing;
+    } cases[] = {
+        {"deep3000", Levels(3000) + "f", HeaderPacking::Plain},
+        {"deep3000z", Levels(3000) + "f", HeaderPacking::Lzma},
+        {"deep30000", Levels(30000) + "f", HeaderPacking::Plain},
+        {"deep30000z", Levels(30000) + "f", HeaderPacking::Lzma},
+        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
+    };
+    for (const auto& c : cases) {
+        const std::string& folder = c.folder;
+        Write(folder + "/deep.7z", SevenZipOfEmpty({c.name}, c.packing));
+        Write(folder + "/beside.txt", "b");
+        const std::string archive = Path(folder + "/deep.7z");
+        EXPECT_EXIT(
+            {
+                vorpatest::LogCapture log;
+                bool as_told = false;
+                OnASmallStack([&] {
+                    Allegro5FileSystem own;
+                    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(folder)), true);
+                    as_told = tree && EntriesBelow(*tree->Archives().at(archive)) == 0 &&
+                              Keys(tree->Files()) == std::vector<std::string>{Path(folder + "/beside.txt")};
+                });
+                as_told = as_told && log.Text() == "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot "
+                                                   "mount '" + archive + "' : the archive is unreadable\n";
+                std::fprintf(stderr, "logged '%s'\n", log.Text().c_str());
+                std::_Exit(as_told ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << folder;
     }
 }
 
