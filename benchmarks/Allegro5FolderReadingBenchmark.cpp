@@ -287,19 +287,22 @@ void BM_ZipOfOneDeepName(benchmark::State& state)
     ReadArchiveOfOneDeepName(state, "zip", vorpatest::ZipOf({{Chain(state.range(0)) + "f", ""}}));
 }
 
-// PhysicsFS reads a 7z's names itself: its mount is bounded by the file's
-// size alone, compressed header or not.
+// A 7z's names are read, its header decoded if need be, and held to a
+// zip's bound before PhysicsFS sees the file: the deep ones are refused
+// in the time the reading takes, compressed header or not.
 void BM_SevenZipOfOneDeepName(benchmark::State& state)
 {
     const auto packing = state.range(1) != 0 ? vorpatest::HeaderPacking::Lzma : vorpatest::HeaderPacking::Plain;
     ReadArchiveOfOneDeepName(state, "7z", vorpatest::SevenZipOfEmpty({Chain(state.range(0)) + "f"}, packing));
 }
 BENCHMARK(BM_SevenZipOfOneDeepName)
-    ->Args({500, 0})
+    ->Args({200, 0})
     ->Args({3000, 0})
     ->Args({32766, 0})
+    ->Args({65536, 0})
     ->Args({3000, 1})
     ->Args({32766, 1})
+    ->Args({60000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace vorpatest {
@@ -54,26 +55,15 @@ std::string AllSet(char id, std::size_t files)
     return property + bits;
 }
 
-// The signature, the start header pointing past the data at the header.
-std::string Archive(const std::string& data, const std::string& header)
-{
-    std::string start;
-    Put(start, data.size(), 8);
-    Put(start, header.size(), 8);
-    Put(start, Crc32(header), 4);
-    std::string file("7z\xBC\xAF\x27\x1C\x00\x04", 8);
-    Put(file, Crc32(start), 4);
-    return file + start + data + header;
-}
-
-// The bytes as a raw LZMA stream, and the coder's five bytes of properties.
-std::pair<std::string, std::string> Lzma(const std::string& bytes)
+// The bytes as a raw LZMA or LZMA2 stream, and the coder's properties: five
+// bytes for LZMA, the dictionary's size in one for LZMA2.
+std::pair<std::string, std::string> Packed(const std::string& bytes, lzma_vli filter)
 {
     lzma_options_lzma options{};
     if (lzma_lzma_preset(&options, 6) != 0) {
         throw std::runtime_error("no LZMA preset");
     }
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[] = {{filter, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     std::string packed(bytes.size() + bytes.size() / 2 + 1024, '\0');
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_encoder(&stream, filters) != LZMA_OK) {
@@ -89,12 +79,78 @@ std::pair<std::string, std::string> Lzma(const std::string& bytes)
     if (ended != LZMA_STREAM_END) {
         throw std::runtime_error("LZMA encoding failed");
     }
-    std::string properties(1, static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc));
-    Put(properties, options.dict_size, 4);
+    std::string properties;
+    if (filter == LZMA_FILTER_LZMA1) {
+        properties += static_cast<char>((options.pb * 5 + options.lp) * 9 + options.lc);
+        Put(properties, options.dict_size, 4);
+    } else {
+        // The smallest size LZMA2 names (2 or 3 times a power of two) that
+        // holds the dictionary.
+        int code = 0;
+        while (code < 40 && (std::uint64_t{2u | (code & 1u)} << (code / 2 + 11)) < options.dict_size) {
+            ++code;
+        }
+        properties += static_cast<char>(code);
+    }
     return {packed, properties};
 }
 
 } // namespace
+
+std::string SevenZipArchive(const std::string& packed, const std::string& next_header)
+{
+    std::string start;
+    Put(start, packed.size(), 8);
+    Put(start, next_header.size(), 8);
+    Put(start, Crc32(next_header), 4);
+    std::string file("7z\xBC\xAF\x27\x1C\x00\x04", 8);
+    Put(file, Crc32(start), 4);
+    return file + start + packed + next_header;
+}
+
+std::string SevenZipEncodedHeader(const SevenZipCoding& coding)
+{
+    std::string encoded("\x17\x06", 2);
+    PutNumber(encoded, coding.packed_at);
+    encoded += "\x01\x09"; // one stream
+    PutNumber(encoded, coding.packed_size);
+    encoded += std::string("\x00\x07\x0B\x01\x00\x01", 6) + coding.coder + '\x0C';
+    PutNumber(encoded, coding.unpacked_size);
+    if (coding.with_crc) {
+        encoded += "\x0A\x01";
+        Put(encoded, coding.crc, 4);
+    }
+    return encoded + std::string("\x00\x00", 2);
+}
+
+SevenZipPacking SevenZipPacked(const std::string& header, HeaderPacking packing, std::uint64_t packed_at)
+{
+    const bool lzma = packing == HeaderPacking::Lzma;
+    SevenZipPacking packed;
+    std::string properties;
+    std::tie(packed.packed, properties) = Packed(header, lzma ? LZMA_FILTER_LZMA1 : LZMA_FILTER_LZMA2);
+    SevenZipCoding& coding = packed.coding;
+    coding.coder = lzma ? std::string("\x23\x03\x01\x01\x05", 5) + properties : "\x21\x21\x01" + properties;
+    coding.packed_at = packed_at;
+    coding.packed_size = packed.packed.size();
+    coding.unpacked_size = header.size();
+    coding.with_crc = true;
+    coding.crc = Crc32(header);
+    return packed;
+}
+
+std::string SevenZipOfPacked(const SevenZipPacking& packed)
+{
+    return SevenZipArchive(packed.packed, SevenZipEncodedHeader(packed.coding));
+}
+
+std::string SevenZipEncodedTwice(const std::string& header)
+{
+    const SevenZipPacking inner = SevenZipPacked(header, HeaderPacking::Lzma);
+    const SevenZipPacking outer =
+        SevenZipPacked(SevenZipEncodedHeader(inner.coding), HeaderPacking::Lzma, inner.packed.size());
+    return SevenZipArchive(inner.packed + outer.packed, SevenZipEncodedHeader(outer.coding));
+}
 
 std::string SevenZipOf(const std::string& name, const std::string& data)
 {
@@ -106,25 +162,24 @@ std::string SevenZipOf(const std::string& name, const std::string& data)
     header += std::string("\x00\x08\x0A\x01", 4);
     Put(header, Crc32(data), 4);
     header += std::string("\x00\x00\x05\x01", 4) + NamesProperty({name}) + std::string("\x00\x00", 2);
-    return Archive(data, header);
+    return SevenZipArchive(data, header);
 }
 
-std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking packing)
+std::string SevenZipHeaderOfEmpty(const std::vector<std::string>& names)
 {
     std::string header("\x01\x05", 2);
     PutNumber(header, names.size());
     header += AllSet('\x0E', names.size()) + AllSet('\x0F', names.size()) + NamesProperty(names);
-    header += std::string("\x00\x00", 2);
+    return header + std::string("\x00\x00", 2);
+}
+
+std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking packing)
+{
+    const std::string header = SevenZipHeaderOfEmpty(names);
     if (packing == HeaderPacking::Plain) {
-        return Archive("", header);
+        return SevenZipArchive("", header);
     }
-    const auto [packed, properties] = Lzma(header);
-    std::string encoded("\x17\x06\x00\x01\x09", 5); // packed at 0: one stream
-    PutNumber(encoded, packed.size());
-    encoded += std::string("\x00\x07\x0B\x01\x00\x01\x23\x03\x01\x01\x05", 11) + properties + '\x0C';
-    PutNumber(encoded, header.size());
-    encoded += std::string("\x00\x00", 2);
-    return Archive(packed, encoded);
+    return SevenZipOfPacked(SevenZipPacked(header, packing));
 }
 
 } // namespace vorpatest

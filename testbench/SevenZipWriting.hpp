@@ -3,8 +3,10 @@
 
 // 7z archives written byte by byte, for the tests and the benchmark of the
 // file system: one file stored as it is, or many empty files under exactly
-// the names given (ASCII), their header plain or LZMA-compressed.
+// the names given (ASCII), their header plain or LZMA- or LZMA2-compressed;
+// and the pieces to build others of, headers of other codings among them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,45 @@ namespace vorpatest {
 // One file of the name, its data stored as it is, the header after it.
 std::string SevenZipOf(const std::string& name, const std::string& data);
 
-enum class HeaderPacking { Plain, Lzma };
+enum class HeaderPacking { Plain, Lzma, Lzma2 };
 
 // Empty files of the names, in the order given: a header and nothing else.
 std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking packing = HeaderPacking::Plain);
+
+// The plain header of empty files of the names.
+std::string SevenZipHeaderOfEmpty(const std::vector<std::string>& names);
+
+// The signature and the start header, the packed bytes after it and the
+// next header after them.
+std::string SevenZipArchive(const std::string& packed, const std::string& next_header);
+
+// A header encoded as one packed stream at the offset into the packed
+// bytes, of the size, unpacked by one coder (its flag byte, id and properties as
+// written) into the bytes, their CRC given when there is one.
+struct SevenZipCoding {
+    std::string coder;
+    std::uint64_t packed_at = 0;
+    std::uint64_t packed_size = 0;
+    std::uint64_t unpacked_size = 0;
+    bool with_crc = false;
+    std::uint32_t crc = 0;
+};
+std::string SevenZipEncodedHeader(const SevenZipCoding& coding);
+
+// The coding of the header by the packing (not plain), its CRC given, and
+// the packed bytes, to be put at the offset into those of the archive.
+struct SevenZipPacking {
+    SevenZipCoding coding;
+    std::string packed;
+};
+SevenZipPacking SevenZipPacked(const std::string& header, HeaderPacking packing, std::uint64_t packed_at = 0);
+
+// An archive of the packed bytes and the header they encode.
+std::string SevenZipOfPacked(const SevenZipPacking& packed);
+
+// An archive whose header is encoded twice, LZMA-compressed: the decoded
+// header is itself an encoded one.
+std::string SevenZipEncodedTwice(const std::string& header);
 
 } // namespace vorpatest
 

@@ -55,7 +55,12 @@ using vorpatest::Patched;
 using vorpatest::HeaderPacking;
 using vorpatest::Put;
 using vorpatest::SevenZipOf;
+using vorpatest::SevenZipEncodedTwice;
+using vorpatest::SevenZipHeaderOfEmpty;
 using vorpatest::SevenZipOfEmpty;
+using vorpatest::SevenZipOfPacked;
+using vorpatest::SevenZipPacked;
+using vorpatest::SevenZipPacking;
 using vorpatest::ZipEntry;
 using vorpatest::ZipOf;
 
@@ -980,35 +985,53 @@ std::vector<std::string> NamesOf(const std::vector<ZipEntry>& entries)
     return names;
 }
 
-// A 7z is not read by the file system before PhysicsFS mounts it: what
-// PhysicsFS keeps of any archive is bounded by the file's size while it
-// mounts it, and a 7z of a name too deep for that is unreadable, the folder
-// around it read, even where a compressed header of a few hundred bytes
-// names it. Each reading runs in a child (PhysicsFS leaks on the 7z
-// entries that Allegro opens), which says by its status whether the tree
-// was as told, and what it was otherwise.
+// A 7z is mounted only where its header is understood in full and its names
+// are within a zip's bound, the header standing for the directory; what
+// PhysicsFS keeps of it is bounded besides by the file's size while it
+// mounts it. Any other 7z is unreadable, the folder around it read, even
+// where a compressed header of a few hundred bytes names a deep chain. Each
+// reading runs in a child (PhysicsFS leaks on the 7z entries that Allegro
+// opens), which says by its status whether the tree was as told, and what
+// it was otherwise.
 TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsSize)
 {
+    const std::vector<std::string> few{Levels(10) + "f", "x.txt", "d/y.txt"};
+    const std::string header = SevenZipHeaderOfEmpty(few);
+    SevenZipPacking copied;
+    copied.packed = header;
+    copied.coding = {std::string("\x01\x00", 2), 0, header.size(), header.size()};
+    SevenZipPacking past_bound = SevenZipPacked(header, HeaderPacking::Lzma);
+    past_bound.coding.unpacked_size = Allegro5MountBudget::LimitFor(1024);
+    past_bound.coding.with_crc = false;
+    std::string wrong_crc = SevenZipOfEmpty(few);
+    wrong_crc.back() ^= 1;
+    const std::string whole = SevenZipOfEmpty(few);
     const struct {
         std::string shape;
-        std::vector<std::string> names;
+        std::string archive;
         std::size_t read; // entries below the archive; none when refused
-        HeaderPacking packing = HeaderPacking::Plain;
     } cases[] = {
-        {"a chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14},
-        {"200 chains of 5 levels", NamesOf(SeparateChains(200, 5)), 200 * 7},
-        {"a chain of 500 levels", {Levels(500) + "f"}, 501},
-        {"a chain of 3,000 levels", {Levels(3000) + "f"}, 0},
-        {"a chain of 30,000 levels", {Levels(30000) + "f"}, 0},
-        {"a compressed chain of 10 levels and two more files", {Levels(10) + "f", "x.txt", "d/y.txt"}, 14,
-         HeaderPacking::Lzma},
-        {"a compressed chain of 3,000 levels", {Levels(3000) + "f"}, 0, HeaderPacking::Lzma},
-        {"a compressed chain of 30,000 levels", {Levels(30000) + "f"}, 0, HeaderPacking::Lzma},
+        {"a chain of 10 levels and two more files", SevenZipOfEmpty(few), 14},
+        {"200 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(200, 5))), 0},
+        {"100 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(100, 5))), 100 * 7},
+        {"a chain of 200 levels", SevenZipOfEmpty({Levels(200) + "f"}), 201},
+        {"a chain of 500 levels", SevenZipOfEmpty({Levels(500) + "f"}), 0},
+        {"a chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}), 0},
+        {"a chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}), 0},
+        {"a compressed chain of 10 levels and two more files", SevenZipOfEmpty(few, HeaderPacking::Lzma), 14},
+        {"an LZMA2 chain of 10 levels and two more files", SevenZipOfEmpty(few, HeaderPacking::Lzma2), 14},
+        {"a compressed chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}, HeaderPacking::Lzma), 0},
+        {"a compressed chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}, HeaderPacking::Lzma), 0},
+        {"a header of a wrong CRC", wrong_crc, 0},
+        {"a header stored by the copying coder", SevenZipOfPacked(copied), 0},
+        {"an unpack size past the mount's bound", SevenZipOfPacked(past_bound), 0},
+        {"a truncated header", whole.substr(0, whole.size() - 2), 0},
+        {"a header encoded twice", SevenZipEncodedTwice(header), 0},
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string folder = "seven" + std::to_string(n++);
-        Write(folder + "/deep.7z", SevenZipOfEmpty(c.names, c.packing));
+        Write(folder + "/deep.7z", c.archive);
         Write(folder + "/beside.txt", "b");
         const std::string archive = Path(folder + "/deep.7z");
         const std::string refusal = "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
@@ -1131,6 +1154,49 @@ TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
     EXPECT_EQ(read, entries);
     // A line for each entry and for the top, in each printout.
     EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 2 * (entries + 1));
+}
+
+// PhysicsFS makes the folders of a 7z's name with a call for each, one
+// within another, of an empty component too: a 7z of a name thousands of
+// levels deep, its header plain or compressed, is refused before PhysicsFS
+// reads it, on a thread of a small stack too, and the folder around it
+// read. In a child, where an overflow ends no other test.
+TEST_F(Allegro5FileSystemTest, ADeep7zIsRefusedOnASmallStack)
+{
+    const struct {
+        std::string folder;
+        std::string name;
+        HeaderPacking packing;
+    } cases[] = {
+        {"deep3000", Levels(3000) + "f", HeaderPacking::Plain},
+        {"deep3000z", Levels(3000) + "f", HeaderPacking::Lzma},
+        {"deep30000", Levels(30000) + "f", HeaderPacking::Plain},
+        {"deep30000z", Levels(30000) + "f", HeaderPacking::Lzma},
+        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
+    };
+    for (const auto& c : cases) {
+        const std::string& folder = c.folder;
+        Write(folder + "/deep.7z", SevenZipOfEmpty({c.name}, c.packing));
+        Write(folder + "/beside.txt", "b");
+        const std::string archive = Path(folder + "/deep.7z");
+        EXPECT_EXIT(
+            {
+                vorpatest::LogCapture log;
+                bool as_told = false;
+                OnASmallStack([&] {
+                    Allegro5FileSystem own;
+                    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(folder)), true);
+                    as_told = tree && EntriesBelow(*tree->Archives().at(archive)) == 0 &&
+                              Keys(tree->Files()) == std::vector<std::string>{Path(folder + "/beside.txt")};
+                });
+                as_told = as_told && log.Text() == "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot "
+                                                   "mount '" + archive + "' : the archive is unreadable\n";
+                std::fprintf(stderr, "logged '%s'\n", log.Text().c_str());
+                std::_Exit(as_told ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << folder;
+    }
 }
 
 // PhysicsFS stopped under a mounted archive would leave the thread's

@@ -5,6 +5,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
+#include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
 
@@ -125,7 +126,7 @@ TEST_F(Allegro5ZipDirectoryTest, TheNamesAreThoseOfTheDirectoryPhysFSReads)
         // link. PhysicsFS lists "." as a folder of its own.
         {"a dotted name beside a link", ZipOf({{"./l", "p"}, {"l", "/.x", kSymbolicLink}}), {},
          {".", "./l", "/./l", "l"}, {".", "l"}},
-        {"no zip", "7z\xBC\xAF\x27\x1C but no more", {"ok.txt", "link", "anything"}, {}, {"(not mounted)"}},
+        {"no zip", vorpatest::SevenZipOfEmpty({"ok.txt"}), {"ok.txt", "link", "anything"}, {}, {"ok.txt"}},
     };
     for (const auto& c : cases) {
         const std::string file = Written("archive.zip", c.bytes);

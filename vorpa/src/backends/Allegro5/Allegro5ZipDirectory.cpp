@@ -1,7 +1,9 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,25 +39,32 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
     return value;
 }
 
+// How the components of a name are told apart. A zip's are read as
+// PhysicsFS reads them: both separators count, as it reads the names of
+// entries made on DOS, and empty components are nothing. PhysicsFS makes a
+// folder of a 7z's name at every "/", of an empty component too, and never
+// at a "\\".
+enum class Separated { AsZip, AsSevenZip };
+
 // The components of a name as an archive's directory or a listing gives it,
-// in order, until the call says to stop: the texts between separators, none
-// empty. Both separators count, as PhysicsFS reads the names of entries made
-// on DOS. False when the call stopped.
+// in order, until the call says to stop. False when the call stopped.
 template <typename Call>
-bool EachComponent(std::string_view name, Call call)
+bool EachComponent(std::string_view name, Call call, Separated separated = Separated::AsZip)
 {
-    std::size_t start = 0;
-    while (start < name.size()) {
-        std::size_t end = name.find_first_of("\\/", start);
+    const bool zip = separated == Separated::AsZip;
+    for (std::size_t start = 0;;) {
+        std::size_t end = name.find_first_of(zip ? "\\/" : "/", start);
         if (end == std::string_view::npos) {
             end = name.size();
         }
-        if (end > start && !call(name.substr(start, end - start))) {
+        if ((end > start || !zip) && !call(name.substr(start, end - start))) {
             return false;
+        }
+        if (end == name.size()) {
+            return true;
         }
         start = end + 1;
     }
-    return true;
 }
 
 // What PhysicsFS keeps for each entry beside its path (PhysicsFS 3.0.2,
@@ -183,8 +192,10 @@ bool MayBeLink(const unsigned char* entry)
 // what PhysicsFS keeps of each entry it makes.
 class Allegro5ZipDirectory::Reading {
 public:
-    Reading(std::vector<Node>& tree, std::size_t& names, std::uint64_t directory_size)
-        : nodes(tree), named(names), budget(kKeptPerDirectoryByte * directory_size + kKeptAllowance)
+    Reading(std::vector<Node>& tree, std::size_t& names, std::uint64_t directory_size,
+            Separated components = Separated::AsZip)
+        : nodes(tree), named(names), budget(kKeptPerDirectoryByte * directory_size + kKeptAllowance),
+          separated(components)
     {
         nodes.assign(1, Node());
     }
@@ -205,7 +216,7 @@ public:
             const std::optional<std::size_t> below = Below(at, component);
             at = below.value_or(at);
             return below.has_value();
-        });
+        }, separated);
         if (!walked || at == 0 || nodes[at].named) {
             return false;
         }
@@ -238,6 +249,7 @@ private:
     std::vector<Node>& nodes;
     std::size_t& named;
     const std::uint64_t budget;
+    const Separated separated;
     std::uint64_t kept = 0;
 };
 
@@ -321,8 +333,28 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file) : Allegro5Zi
 {
 }
 
+// A 7z has no links, so none of its names needs to be known to be asked
+// about: they are held to a zip's bound, the header standing for the
+// directory, and forgotten.
+bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file)
+{
+    const std::optional<SevenZipNames> read = ReadSevenZipNames(file);
+    if (!read) {
+        return false;
+    }
+    std::vector<Node> tree;
+    std::size_t names = 0;
+    Reading reading(tree, names, read->header_size, Separated::AsSevenZip);
+    return std::all_of(read->names.begin(), read->names.end(),
+                       [&reading](const std::string& name) { return reading.Named(name, false); });
+}
+
+// PhysicsFS may take a file that starts as a 7z for one, whatever its end.
 Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
 {
+    if (SignedAsSevenZip(file) && !SevenZipWithinBound(file)) {
+        return;
+    }
     const std::optional<FileEnd> end = ReadEnd(file);
     if (!end) {
         return;

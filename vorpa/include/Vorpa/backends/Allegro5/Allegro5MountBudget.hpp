@@ -6,22 +6,23 @@
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
 // under its whole path, so a name of many levels costs it memory that grows
-// as the square of its depth; a 7z's header may be compressed as well, and
-// name megabytes of paths from a few bytes. The file system does not read
-// every type of archive itself: it gives PhysicsFS an allocator that counts,
-// and bounds each mount by the archive file's size. While a budget stands on
-// a thread, PhysicsFS's allocations on that thread are counted as long as
-// they live, and one that would take the live bytes past the budget's limit
-// fails: PhysicsFS then gives up the mount as out of memory, having kept
-// nothing. Outside a budget, and on every other thread, nothing is limited.
+// as the square of its depth. The file system reads the names of a zip
+// (Allegro5ZipDirectory.hpp) and of a 7z (Allegro5SevenZipHeader.hpp)
+// before PhysicsFS does, and bounds them, but not what PhysicsFS keeps of
+// them beside: it gives PhysicsFS an allocator that counts, and bounds each
+// mount by the archive file's size. While a budget stands on a thread,
+// PhysicsFS's allocations on that thread are counted as long as they live,
+// and one that would take the live bytes past the budget's limit fails:
+// PhysicsFS then gives up the mount as out of memory, having kept nothing.
+// Outside a budget, and on every other thread, nothing is limited.
 //
 // The bound, 32 times the file's size and 1 MiB more, is at least twice the
-// one a zip's names are held to (Allegro5ZipDirectory.hpp), so that it
-// refuses no zip that one lets through. Archives of many names in short
-// folder chains, and nothing else, keep some 20 times their size; archives
-// of flat names, or that hold any data, far less. PhysicsFS's 7z reader decodes a compressed header
-// with blocks of this allocator as well, so a refused archive is not
-// allocated past the bound on the way.
+// one a zip's names are held to, so that it refuses no zip that one lets
+// through. Archives of many names in short folder chains, and nothing else,
+// keep some 20 times their size; archives of flat names, or that hold any
+// data, far less. A 7z's compressed header is decoded by the file system
+// into no more than this bound too, and PhysicsFS decodes it again with
+// blocks of this allocator.
 
 #include <cstdint>
 

@@ -15,7 +15,12 @@
 // Anything else that PhysicsFS could take for a zip is not to be mounted at
 // all. A file with no end record near its end is no zip to PhysicsFS:
 // another reader (7z, which has no links) is what mounts it, and everything
-// may be asked.
+// may be asked. A file that starts as a 7z is mounted only when its header
+// is understood in full (plain, or compressed by LZMA or LZMA2 alone:
+// Allegro5SevenZipHeader.hpp) and its names are held to the same bound as a
+// zip's, the header standing for the directory: PhysicsFS makes the folders
+// of a 7z's name with a call for each, one within another, so a deep name
+// would end the program on its stack.
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
 // under its whole path, so a name of many levels costs it memory that grows
@@ -102,6 +107,10 @@ private:
         bool link = false;
     };
     class Reading;
+
+    // Whether the file's 7z header is understood in full and its names are
+    // within the bound.
+    static bool SevenZipWithinBound(const Allegro5RegularFile& file);
 
     Known known = Known::Nothing;
     // The root first.

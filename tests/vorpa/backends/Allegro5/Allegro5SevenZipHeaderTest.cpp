@@ -1,0 +1,187 @@
+// What the file system reads of a 7z's header before it lets PhysicsFS near
+// it: the names, from a header it understands in full, and nothing from
+// any other; and whether those names are within a zip's bound.
+
+#include "Crc32.hpp"
+#include "ScratchFolder.hpp"
+#include "SevenZipWriting.hpp"
+#include "VorpaTest.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vorpatest::HeaderPacking;
+using vorpatest::SevenZipArchive;
+using vorpatest::SevenZipCoding;
+using vorpatest::SevenZipHeaderOfEmpty;
+using vorpatest::SevenZipOf;
+using vorpatest::SevenZipOfEmpty;
+using vorpatest::SevenZipPacked;
+using vorpatest::SevenZipPacking;
+
+using Names = std::vector<std::string>;
+
+class Allegro5SevenZipHeaderTest : public testing::Test {
+protected:
+    Allegro5RegularFile Written(const std::string& bytes) const
+    {
+        const std::string path = scratch.Path("a" + std::to_string(written++) + ".7z");
+        std::ofstream(path, std::ios::binary) << bytes;
+        return Allegro5RegularFile(path);
+    }
+
+    vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("a5sevenzip")};
+    mutable int written = 0;
+};
+
+const Names kFew{"x.txt", "d/y.txt", "d"};
+
+std::string WithByte(std::string bytes, std::size_t at, char byte)
+{
+    bytes.at(at) = byte;
+    return bytes;
+}
+
+// A header of the files whose names property holds the bytes as given.
+std::string HeaderNaming(int files, const std::string& property)
+{
+    std::string header("\x01\x05", 2);
+    header += static_cast<char>(files);
+    header += '\x11';
+    header += static_cast<char>(property.size());
+    return header + property + std::string("\x00\x00", 2);
+}
+
+// The header coded as the packing says, the coding then changed.
+template <typename Change>
+std::string CodedAnew(const std::string& header, HeaderPacking packing, Change change)
+{
+    SevenZipPacking packed = SevenZipPacked(header, packing);
+    change(packed.coding);
+    return vorpatest::SevenZipOfPacked(packed);
+}
+
+TEST_F(Allegro5SevenZipHeaderTest, TheNamesOfAHeaderUnderstoodInFullAreRead)
+{
+    const std::string utf16("\x00\xE9\x00\x00\x00\x3D\xD8\x00\xDE\x00\x00\x00\xD8\x00\x00", 15);
+    const struct {
+        std::string shape;
+        std::string bytes;
+        Names names;
+    } cases[] = {
+        {"a plain header", SevenZipOfEmpty(kFew), kFew},
+        {"an LZMA header", SevenZipOfEmpty(kFew, HeaderPacking::Lzma), kFew},
+        {"an LZMA2 header", SevenZipOfEmpty(kFew, HeaderPacking::Lzma2), kFew},
+        {"a stored file's header", SevenZipOf("x.txt", "inside"), {"x.txt"}},
+        {"an LZMA header coded anew", CodedAnew(SevenZipHeaderOfEmpty(kFew), HeaderPacking::Lzma, [](auto&) {}), kFew},
+        {"an LZMA2 header coded anew", CodedAnew(SevenZipHeaderOfEmpty(kFew), HeaderPacking::Lzma2, [](auto&) {}),
+         kFew},
+        {"no header", SevenZipArchive("", ""), {}},
+        {"names beyond ASCII", SevenZipArchive("", HeaderNaming(3, utf16)),
+         {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SevenZipNames> read = ReadSevenZipNames(Written(c.bytes));
+        ASSERT_TRUE(read) << c.shape;
+        EXPECT_EQ(read->names, c.names) << c.shape;
+    }
+}
+
+TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
+{
+    const std::string plain = SevenZipOfEmpty(kFew);
+    const std::string header = SevenZipHeaderOfEmpty(kFew);
+    const struct {
+        std::string shape;
+        std::string bytes;
+    } cases[] = {
+        {"the signature alone", plain.substr(0, 6)},
+        {"a start header of a wrong CRC", WithByte(plain, 8, static_cast<char>(plain[8] ^ 1))},
+        {"a header of a wrong CRC", WithByte(plain, plain.size() - 4, 'z')},
+        {"a truncated header", plain.substr(0, plain.size() - 1)},
+        {"a header that is none", SevenZipArchive("", std::string("\x02\x00", 2))},
+        {"bytes after the header's end", SevenZipArchive("", header + '\0')},
+        {"names not filling their property", SevenZipArchive("", HeaderNaming(1, std::string("\0a\0\0\0b\0", 7)))},
+        {"names fewer than the files", SevenZipArchive("", HeaderNaming(2, std::string("\0a\0\0\0", 5)))},
+        {"names kept elsewhere", SevenZipArchive("", HeaderNaming(1, std::string("\1a\0\0\0", 5)))},
+        {"a header stored by the copying coder",
+         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder = std::string("\x01\x00", 2); })},
+        {"an unknown coder",
+         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder[2] = '\x02'; })},
+        {"an unpack size past the mount's bound", CodedAnew(header, HeaderPacking::Lzma,
+                                                            [](SevenZipCoding& c) {
+                                                                c.unpacked_size =
+                                                                    Allegro5MountBudget::LimitFor(1024) + 1;
+                                                                c.with_crc = false;
+                                                            })},
+        {"an unpack size the stream does not fill",
+         CodedAnew(header, HeaderPacking::Lzma2, [&](SevenZipCoding& c) { c.unpacked_size = header.size() + 1; })},
+        {"a decoded header of a wrong CRC", CodedAnew(header, HeaderPacking::Lzma2, [](SevenZipCoding& c) { ++c.crc; })},
+        {"a packed stream past the file",
+         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.packed_size += 100; })},
+        {"a header encoded twice", vorpatest::SevenZipEncodedTwice(header)},
+    };
+    for (const auto& c : cases) {
+        const Allegro5RegularFile file = Written(c.bytes);
+        EXPECT_FALSE(ReadSevenZipNames(file)) << c.shape;
+        EXPECT_FALSE(Allegro5ZipDirectory(file).MayMount()) << c.shape;
+    }
+}
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// PhysicsFS makes a folder of a 7z name at every "/", an empty component
+// too, and at no "\": the names' folder paths are held to a zip's bound.
+TEST_F(Allegro5SevenZipHeaderTest, A7zIsMountedOnlyWhereItsNamesAreWithinAZipsBound)
+{
+    const struct {
+        std::string shape;
+        Names names;
+        bool mounted;
+    } cases[] = {
+        {"a few names", kFew, true},
+        {"a chain of 200 levels", {Repeated("a/", 200) + "f"}, true},
+        {"a chain of 300 levels", {Repeated("a/", 300) + "f"}, false},
+        {"a chain of 3,000 levels", {Repeated("a/", 3000) + "f"}, false},
+        {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false},
+        {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, true},
+        {"the same name twice", {"a/b", "a/b"}, false},
+    };
+    for (const auto& c : cases) {
+        for (const HeaderPacking packing : {HeaderPacking::Plain, HeaderPacking::Lzma}) {
+            EXPECT_EQ(Allegro5ZipDirectory(Written(SevenZipOfEmpty(c.names, packing))).MayMount(), c.mounted)
+                << c.shape << (packing == HeaderPacking::Lzma ? ", compressed" : "");
+        }
+    }
+}
+
+// PhysicsFS takes a file for a 7z only when the signature starts it.
+TEST_F(Allegro5SevenZipHeaderTest, OnlyAFileStartingWithTheSignatureIsA7z)
+{
+    const std::string deep = SevenZipOfEmpty({Repeated("a/", 3000) + "f"});
+    EXPECT_TRUE(SignedAsSevenZip(Written(deep)));
+    EXPECT_FALSE(SignedAsSevenZip(Written(" " + deep)));
+    EXPECT_FALSE(SignedAsSevenZip(Written("7z")));
+    EXPECT_TRUE(Allegro5ZipDirectory(Written(" " + deep)).MayMount());
+}
+
+} // namespace

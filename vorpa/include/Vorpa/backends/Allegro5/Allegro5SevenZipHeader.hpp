@@ -1,0 +1,38 @@
+#ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5SEVENZIPHEADER_HPP
+#define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5SEVENZIPHEADER_HPP
+
+// The names of a 7z's entries, read from its header before PhysicsFS sees the
+// file, so that the names' depth can be bounded as a zip's is
+// (Allegro5ZipDirectory.hpp): PhysicsFS makes each folder of a name with a
+// call of its own, one within another, so a name deep enough ends the
+// program on its stack, and its time grows as the square of the depth.
+//
+// PhysicsFS takes a file for a 7z only when the signature starts it. The
+// reading fails closed: it knows the names only when it understands the
+// whole header, with its CRCs as stored. A header may be stored plain, or
+// compressed by one LZMA or LZMA2 coder alone, decoded here with liblzma into
+// no more than the mount's memory bound (Allegro5MountBudget.hpp) and then
+// a plain header; any other coding of it is not understood. Every property
+// of the entries carries its size, so only their names are read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Allegro5RegularFile;
+
+// Whether the file begins with a 7z's signature.
+bool SignedAsSevenZip(const Allegro5RegularFile& file);
+
+struct SevenZipNames {
+    // The bytes of the plain header they were read from.
+    std::uint64_t header_size = 0;
+    // As the header gives them, in UTF-8 (a lone surrogate as three bytes).
+    std::vector<std::string> names;
+};
+
+// None when the file is no 7z or its header is not understood in full.
+std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file);
+
+#endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5SEVENZIPHEADER_HPP
