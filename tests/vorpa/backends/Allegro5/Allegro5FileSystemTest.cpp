@@ -1161,24 +1161,34 @@ TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
 // levels deep, its header plain or compressed, is refused before PhysicsFS
 // reads it, on a thread of a small stack too, and the folder around it
 // read. In a child, where an overflow ends no other test.
-TEST_F(Allegro5FileSystemTest, ADeep7zIsRefusedOnASmallStack)
+TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
 {
     const struct {
         std::string folder;
         std::string name;
         HeaderPacking packing;
+        const char* archive = "deep.7z";
     } cases[] = {
         {"deep3000", Levels(3000) + "f", HeaderPacking::Plain},
         {"deep3000z", Levels(3000) + "f", HeaderPacking::Lzma},
         {"deep30000", Levels(30000) + "f", HeaderPacking::Plain},
         {"deep30000z", Levels(30000) + "f", HeaderPacking::Lzma},
         {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
+        // PhysicsFS makes a folder of each empty component of a zip's name
+        // too, where the zip reading counted none.
+        {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, "deep.zip"},
+        {"zipmixed30000", "a" + std::string(15000, '/') + std::string(15000, '\\') + "f", HeaderPacking::Plain,
+         "deep.zip"},
     };
     for (const auto& c : cases) {
         const std::string& folder = c.folder;
-        Write(folder + "/deep.7z", SevenZipOfEmpty({c.name}, c.packing));
+        const std::string archive = Path(folder + "/" + c.archive);
+        if (std::string(c.archive) == "deep.zip") {
+            Zip(folder + "/" + c.archive, {{c.name, ""}});
+        } else {
+            Write(folder + "/" + c.archive, SevenZipOfEmpty({c.name}, c.packing));
+        }
         Write(folder + "/beside.txt", "b");
-        const std::string archive = Path(folder + "/deep.7z");
         EXPECT_EXIT(
             {
                 vorpatest::LogCapture log;

@@ -212,6 +212,9 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
         {"plain, then link", ZipOf({plain, link})},
         {"a link named with a dot", ZipOf({{"ok.txt", "ok"}, {"./l", "/.x", kSymbolicLink}})},
         {"a name that is nothing", ZipOf({{"ok.txt", "ok"}, {std::string("\0l", 2), "/.x", kSymbolicLink}})},
+        // PhysicsFS makes a folder of each empty component between others.
+        {"an empty component", ZipOf({{"ok.txt", "ok"}, {"a//l", "l"}})},
+        {"an empty component between both separators", ZipOf({{"ok.txt", "ok"}, {"a/\\l", "l"}})},
     };
     for (const auto& c : cases) {
         const Allegro5ZipDirectory directory(Written("doubt.zip", c.bytes));

@@ -41,7 +41,8 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
 
 // How the components of a name are told apart. A zip's are read as
 // PhysicsFS reads them: both separators count, as it reads the names of
-// entries made on DOS, and empty components are nothing. PhysicsFS makes a
+// entries made on DOS, and empty components at either end are nothing (one
+// between two others makes the zip's reading in doubt). PhysicsFS makes a
 // folder of a 7z's name at every "/", of an empty component too, and never
 // at a "\\".
 enum class Separated { AsZip, AsSevenZip };
@@ -208,6 +209,9 @@ public:
     bool Named(std::string_view name, bool link)
     {
         name = name.substr(0, name.find('\0'));
+        if (separated == Separated::AsZip && HoldsEmptyComponent(name)) {
+            return false;
+        }
         std::size_t at = 0;
         const bool walked = EachComponent(name, [&](std::string_view component) {
             if (link && IsDots(component)) {
@@ -227,6 +231,27 @@ public:
     }
 
 private:
+    // PhysicsFS makes a folder of each empty component between two others,
+    // one stack frame each as it makes them, where this reading counts none:
+    // such a name is in doubt. A folder's entry ends in a separator, and one
+    // in front is taken off.
+    static bool HoldsEmptyComponent(std::string_view name)
+    {
+        const std::size_t first = name.find_first_not_of("\\/");
+        const std::size_t last = name.find_last_not_of("\\/");
+        if (first == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view inner = name.substr(first, last - first + 1);
+        for (std::size_t at = 1; at < inner.size(); ++at) {
+            const auto separator = [](char c) { return c == '/' || c == '\\'; };
+            if (separator(inner[at]) && separator(inner[at - 1])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The folder's entry of that component, made if need be; none when
     // making it passes the bound.
     std::optional<std::size_t> Below(std::size_t folder, std::string_view component)
