@@ -331,10 +331,12 @@ TEST_F(Allegro5WindowTest, AWindowMadeToHearExposuresHearsOne)
     };
     // The server exposes an area only of a window it shows, and on a loaded
     // machine it may not show this one yet: the area is cleared again until
-    // its exposure comes.
+    // its exposure comes, for ten times the patience of one wait (it took
+    // longer than five rounds beside two suites and twice as many busy loops
+    // as cores).
     RecordingListener::Heard expose{};
     bool exposed = false;
-    for (int round = 0; round < 5 && !exposed; ++round) {
+    for (int round = 0; round < 50 && !exposed; ++round) {
         XClearArea(other, al_get_x_window_id(window->AllegroDisplay()), 10, 20, 30, 40, True);
         XSync(other, False);
         exposed = heard.WaitFor(cleared, kPatience / 5, &expose);
