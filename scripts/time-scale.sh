@@ -6,8 +6,9 @@
 #   scaled <whole number>   prints the number times the factor
 
 scaled() {
-    case ${VORPA_TEST_TIME_SCALE:-1} in
+    factor=${VORPA_TEST_TIME_SCALE:-1}
+    case $factor in
     '' | *[!0-9]* | 0) echo "$1" ;;
-    *) echo $(($1 * VORPA_TEST_TIME_SCALE)) ;;
+    *) echo $(($1 * factor)) ;;
     esac
 }

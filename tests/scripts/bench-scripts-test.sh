@@ -55,7 +55,8 @@ done
 # The new server's screen is 1280x1024: a command that reaches a display of
 # that size reaches the new one.
 geometry='test -n "${DISPLAY:-}" && xdotool getdisplaygeometry'
-if ! shown=$(env -u DISPLAY sh "$scripts/own-xvfb.sh" sh -c "$geometry" 2>&1) || [ "$shown" != "1280 1024" ]; then
+# As make bench and make soak start it: outside ctest, without the factor.
+if ! shown=$(env -u DISPLAY -u VORPA_TEST_TIME_SCALE sh "$scripts/own-xvfb.sh" sh -c "$geometry" 2>&1) || [ "$shown" != "1280 1024" ]; then
     fail "own-xvfb.sh gave its command no display of its own when the caller had none: $shown"
 fi
 caller=":the-callers-display"
