@@ -41,6 +41,8 @@
 #include <sys/un.h>
 #include <thread>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -795,6 +797,12 @@ TEST_F(Allegro5FileSystemTest, AnArchiveThatBecameAFifoIsRefusedAtOnce)
     EXPECT_EQ(Interfaces(), standard);
 }
 
+std::string HeldOnThisThread(const std::string& refused, const std::string& held)
+{
+    return "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + refused + "' : the archive '" +
+           held + "' of another file system is mounted on this thread\n";
+}
+
 // PhysicsFS, given a second archive under a name it has mounted, keeps the
 // first and says all is well.
 TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAgain)
@@ -805,8 +813,7 @@ TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAg
     ASSERT_TRUE(other.MountArchive(FilePath(zip)));
     vorpatest::LogCapture log;
     EXPECT_FALSE(files->MountArchive(FilePath(zip)));
-    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + zip + "' : " +
-                              PHYSFS_getErrorByCode(PHYSFS_ERR_DUPLICATE) + "\n");
+    EXPECT_EQ(log.Text(), HeldOnThisThread(zip, zip));
     EXPECT_TRUE(other.GetFileInfo(Path("a.zip/a.txt")).Exists());
     other.UnmountArchive();
     ASSERT_TRUE(files->MountArchive(FilePath(zip)));
@@ -1245,6 +1252,197 @@ TEST_F(Allegro5FileSystemTest, AnArchiveIsReadOnTheThreadThatReads)
               std::vector<std::string>{Path("tree/pack.zip/x.txt")});
     EXPECT_EQ(after_on_reader, standard);
     EXPECT_EQ(Interfaces(), standard);
+}
+
+// ------------------------------------------------------------ sharing
+
+// PhysicsFS's search path is the process's: a second file system's archive,
+// mounted in front of the first's, answered for names of the first's.
+// The thread's interfaces, switched into the first's archive, took the
+// second's disk paths to names inside it.
+TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefused)
+{
+    // Names inside that are the disk folder's path, and a file beside it.
+    const std::string tree = Path("tree");
+    Zip("a.zip", {{"same.txt", "1"}, {tree.substr(1) + "/foreign.txt", "a"}, {tree.substr(1) + "/disk.txt", ""}});
+    Zip("tree/b.zip", {{"same.txt", std::string(1000, 'b')}, {"b.txt", "b"}});
+    Write("tree/disk.txt", "disk");
+    const std::string a = Path("a.zip");
+    const std::string b = Path("tree/b.zip");
+    ASSERT_TRUE(files->MountArchive(FilePath(a)));
+    Allegro5FileSystem other;
+    vorpatest::LogCapture log;
+    EXPECT_FALSE(other.MountArchive(FilePath(b)));
+    EXPECT_EQ(log.Text(), HeldOnThisThread(b, a));
+    EXPECT_EQ(PHYSFS_getMountPoint(b.c_str()), nullptr);
+    EXPECT_EQ(files->GetFileInfo(a + "/same.txt").Size(), 1u);
+    EXPECT_FALSE(files->GetFileInfo(a + "/b.txt").Exists());
+
+    // Its reading there finds the disk, and leaves the thread in the archive.
+    log.Clear();
+    const std::shared_ptr<Folder> read = other.ReadFolder(FilePath(tree), true);
+    ASSERT_TRUE(read);
+    std::vector<std::string> paths;
+    CollectPaths(*read, paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{tree, Path("tree/disk.txt"), b}));
+    EXPECT_EQ(other.GetFileInfo(Path("tree/disk.txt")).Size(), 4u);
+    EXPECT_EQ(log.Text(), HeldOnThisThread(b, a));
+    EXPECT_EQ(files->GetFileInfo(a + "/same.txt").Size(), 1u);
+    EXPECT_NE(Interfaces(), standard);
+
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+    ASSERT_TRUE(other.MountArchive(FilePath(b)));
+    EXPECT_EQ(other.GetFileInfo(b + "/same.txt").Size(), 1000u);
+    other.UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// Reads the archives of a tree as any file system does, and says when it
+// comes to mount one.
+class MountingFileSystem : public Allegro5FileSystem {
+public:
+    bool MountArchive(const FilePath& path) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(guard);
+            came = true;
+        }
+        coming.notify_all();
+        return Allegro5FileSystem::MountArchive(path);
+    }
+
+    void AwaitMount()
+    {
+        std::unique_lock<std::mutex> lock(guard);
+        coming.wait(lock, [&] { return came; });
+    }
+
+private:
+    std::mutex guard;
+    std::condition_variable coming;
+    bool came = false;
+};
+
+// Each lists the archive's names and asks about its link, which PhysicsFS
+// follows for ever; the reading of the other file system, on another thread,
+// listed them beside its own archive's, asked about the link and never
+// returned. It waits for the mount instead, and reads its own archive alone.
+TEST_F(Allegro5FileSystemTest, AReadingWaitsForTheArchiveAnotherThreadHoldsMounted)
+{
+    const std::vector<std::vector<ZipEntry>> held = {
+        {{"ok.txt", "ok"}, {"link", "../..?etc/passwd", kSymbolicLink}},
+        {{"ok.txt", "ok"}, {std::string("l\0", 2), "/.x", kSymbolicLink}},
+    };
+    Zip("tree/own.zip", {{"own.txt", "own"}});
+    const std::string own = Path("tree/own.zip");
+    int n = 0;
+    for (const std::vector<ZipEntry>& entries : held) {
+        const std::string looping = Path("looping" + std::to_string(n++) + ".zip");
+        Write(fs::path(looping).filename().string(), ZipOf(entries));
+        vorpatest::LogCapture log;
+        ASSERT_TRUE(files->MountArchive(FilePath(looping)));
+        MountingFileSystem other;
+        std::shared_ptr<Folder> tree;
+        ReturnsWithin(std::chrono::seconds(60), [&] {
+            std::thread reader([&] { tree = other.ReadFolder(FilePath(Path("tree")), true); });
+            other.AwaitMount();
+            // Time for the reading to go on, were it not held up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            files->UnmountArchive();
+            reader.join();
+        });
+        ASSERT_TRUE(tree) << looping;
+        std::vector<std::string> inside;
+        CollectPaths(*tree->Archives().at(own), inside);
+        EXPECT_EQ(inside, (std::vector<std::string>{own, own + "/own.txt"})) << looping;
+        EXPECT_EQ(log.Text(), "") << looping;
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
+// Two file systems, each reading a tree with an archive of its own on a
+// thread of its own, round after round: each saw the other's archive's
+// entries among its own whenever both were mounted at once.
+TEST_F(Allegro5FileSystemTest, FileSystemsOnTwoThreadsEachReadTheirOwnArchivesAlone)
+{
+    constexpr int kRounds = 50;
+    const std::vector<std::string> names = {"first", "second"};
+    std::vector<std::vector<std::string>> expected;
+    for (const std::string& name : names) {
+        Zip(name + "/" + name + ".zip", {{name + ".txt", name},
+                                         {name + "_dir/", ""},
+                                         {name + "_dir/" + name + "_in.txt", name},
+                                         {"both.txt", name}});
+        Write(name + "/" + name + "_disk.txt", name);
+        const std::string archive = Path(name + "/" + name + ".zip");
+        std::vector<std::string> paths{Path(name), Path(name + "/" + name + "_disk.txt"), archive,
+                                       archive + "/both.txt", archive + "/" + name + ".txt",
+                                       archive + "/" + name + "_dir", archive + "/" + name + "_dir/" + name + "_in.txt"};
+        expected.push_back(paths);
+    }
+    std::vector<std::vector<std::string>> foreign(names.size());
+    vorpatest::LogCapture log;
+    ReturnsWithin(std::chrono::seconds(120), [&] {
+        std::vector<std::thread> readers;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            readers.emplace_back([&, i] {
+                Allegro5FileSystem own;
+                for (int round = 0; round < kRounds; ++round) {
+                    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(names[i])), true);
+                    std::vector<std::string> paths;
+                    if (tree) {
+                        CollectPaths(*tree, paths);
+                    }
+                    if (paths != expected[i]) {
+                        foreign[i] = paths;
+                    }
+                }
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+    });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(foreign[i].empty()) << names[i] << " read " << testing::PrintToString(foreign[i]);
+    }
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
+// An archive with a file of it open stays in PhysicsFS's search path after
+// its unmount: a mount made then listed its entries beside the new one's.
+TEST_F(Allegro5FileSystemTest, AnArchivePhysFSStillHoldsKeepsEveryMountOut)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    Zip("tree/b.zip", {{"b.txt", "b"}});
+    const std::string a = Path("a.zip");
+    const std::string b = Path("tree/b.zip");
+    ASSERT_TRUE(files->MountArchive(FilePath(a)));
+    ALLEGRO_FILE* const open = al_fopen("a.txt", "rb");
+    ASSERT_NE(open, nullptr);
+    vorpatest::LogCapture log;
+    files->UnmountArchive();
+    const std::string still_open = PHYSFS_getErrorByCode(PHYSFS_ERR_FILES_STILL_OPEN);
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::UnmountArchive - cannot unmount '" + a + "' : " +
+                              still_open + "\n");
+    log.Clear();
+    Allegro5FileSystem other;
+    const std::shared_ptr<Folder> refused = other.ReadFolder(FilePath(Path("tree")), true);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->Archives().at(b)->Files().empty());
+    EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + b +
+                              "' : PhysicsFS still holds the archive '" + a + "' : " + still_open + "\n");
+    EXPECT_EQ(Interfaces(), standard);
+
+    al_fclose(open);
+    log.Clear();
+    const std::shared_ptr<Folder> tree = other.ReadFolder(FilePath(Path("tree")), true);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Keys(tree->Archives().at(b)->Files()), std::vector<std::string>{b + "/b.txt"});
+    EXPECT_EQ(PHYSFS_getMountPoint(a.c_str()), nullptr);
+    EXPECT_EQ(log.Text(), "");
 }
 
 // ------------------------------------------------------------ readers

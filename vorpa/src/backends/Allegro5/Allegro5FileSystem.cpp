@@ -13,11 +13,13 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <string_view>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,6 +33,21 @@ namespace {
 // stops with the last. It starts with the allocator that bounds its mounts.
 std::mutex physfs_guard;
 int physfs_users = 0;
+
+// PhysicsFS's search path is the process's, and every mount goes in front of
+// it: a reading of one archive would list another's entries as its own, and
+// ask PhysicsFS about the other's links. So PhysicsFS holds the archive of
+// one file system at a time, until that one unmounts it. Under physfs_guard.
+// An archive that PhysicsFS would not let go of (a file of it was open) is
+// still in the path: no mount is had until it can be unmounted.
+struct MountHolder {
+    const FileSystem* files = nullptr;
+    std::thread::id thread;
+    std::string archive;
+    std::string lingering;
+};
+MountHolder mount_holder;
+std::condition_variable mount_released;
 
 constexpr const char* kUnreadable = "the archive is unreadable";
 
@@ -57,8 +74,38 @@ void StopPhysFS()
     const std::lock_guard<std::mutex> lock(physfs_guard);
     if (--physfs_users == 0 && PHYSFS_isInit() != 0) {
         PHYSFS_deinit();
+        mount_holder.lingering.clear();
     }
 }
+
+// The disk, read without an archive of one's own, on a thread where another
+// file system's archive is mounted, would be looked for in that archive:
+// for the reading the thread's interfaces are the standard ones, and after it
+// they are what they were.
+class OnTheDisk {
+public:
+    explicit OnTheDisk(bool active) : standard(active)
+    {
+        if (standard) {
+            al_set_standard_file_interface();
+            al_set_standard_fs_interface();
+        }
+    }
+    ~OnTheDisk()
+    {
+        if (standard) {
+            al_set_new_file_interface(file);
+            al_set_fs_interface(folders);
+        }
+    }
+    OnTheDisk(const OnTheDisk&) = delete;
+    OnTheDisk& operator=(const OnTheDisk&) = delete;
+
+private:
+    const ALLEGRO_FILE_INTERFACE* const file = al_get_new_file_interface();
+    const ALLEGRO_FS_INTERFACE* const folders = al_get_fs_interface();
+    const bool standard;
+};
 
 // Also when reading an archive raises: the thread must not be left reading
 // from what the reading mounted.
@@ -134,8 +181,8 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
 }
 
 // PhysicsFS reads the file that was checked, and knows it by its path, which
-// unmounting names. Under a name mounted already (by another file system of
-// the process) PhysicsFS would keep its own mount, answer that all is well
+// unmounting names. Under a name mounted already (by another user of
+// PhysicsFS in the process) PhysicsFS would keep its own mount, answer that all is well
 // and leave the reading given to no one. What PhysicsFS keeps of the archive
 // is bounded by the file's size, whatever its type: past that the mount
 // fails as out of memory, which says only that the archive is unreadable.
@@ -158,6 +205,70 @@ bool MountOpened(const Allegro5RegularFile& file, const std::string& path)
     io.release();
     return true;
 }
+
+// The process's one mount, taken for a file system's mount: waits while
+// another file system holds it on another thread, which unmounts in time;
+// on the holder's own thread waiting would never end, and the claim is
+// refused at once. Given back when the mount fails, or at the unmount.
+class MountClaim {
+public:
+    explicit MountClaim(const FileSystem& mounting) : files(mounting)
+    {
+        std::unique_lock<std::mutex> lock(physfs_guard);
+        const std::thread::id here = std::this_thread::get_id();
+        mount_released.wait(lock, [&] { return mount_holder.files == nullptr || mount_holder.thread == here; });
+        if (mount_holder.files != nullptr) {
+            refusal = "the archive '" + mount_holder.archive + "' of another file system is mounted on this thread";
+            return;
+        }
+        const char* const lingering = mount_holder.lingering.c_str();
+        if (!mount_holder.lingering.empty() && PHYSFS_getMountPoint(lingering) != nullptr &&
+            PHYSFS_unmount(lingering) == 0) {
+            refusal = "PhysicsFS still holds the archive '" + mount_holder.lingering + "' : " + PhysFSError();
+            return;
+        }
+        mount_holder.lingering.clear();
+        mount_holder.files = &files;
+        mount_holder.thread = here;
+    }
+    ~MountClaim()
+    {
+        if (refusal.empty() && !kept) {
+            Release(files);
+        }
+    }
+    MountClaim(const MountClaim&) = delete;
+    MountClaim& operator=(const MountClaim&) = delete;
+
+    // Why the mount cannot be had; empty when it is this claim's.
+    const std::string& Refusal() const { return refusal; }
+    // Held on by the archive mounted under it, past the claim.
+    void Keep(const std::string& archive)
+    {
+        const std::lock_guard<std::mutex> lock(physfs_guard);
+        mount_holder.archive = archive;
+        kept = true;
+    }
+
+    // Names the archive PhysicsFS still holds, if it does.
+    static void Release(const FileSystem& holder, const std::string& lingering = std::string())
+    {
+        {
+            const std::lock_guard<std::mutex> lock(physfs_guard);
+            if (mount_holder.files != &holder) {
+                return;
+            }
+            mount_holder = MountHolder();
+            mount_holder.lingering = lingering;
+        }
+        mount_released.notify_all();
+    }
+
+private:
+    const FileSystem& files;
+    std::string refusal;
+    bool kept = false;
+};
 
 // Lists what PhysicsFS would otherwise leave out in silence, or fail the
 // whole listing at: links, which the reading skips with a warning of its own.
@@ -355,6 +466,7 @@ Allegro5FileSystem::Entry Allegro5FileSystem::CreateEntry(const FilePath& path) 
 
 FSInfo Allegro5FileSystem::GetFileInfo(const FilePath& path)
 {
+    const OnTheDisk disk(!archive_mounted);
     const Entry entry = CreateEntry(path);
     return entry && al_fs_entry_exists(entry.get()) ? GetFSInfo(entry.get(), path) : FSInfo(path);
 }
@@ -481,6 +593,7 @@ void Allegro5FileSystem::ReadTree(Folder& top, bool descend)
 {
     // Whatever is mounted at the end was mounted here, unless something was
     // mounted before.
+    const OnTheDisk disk(!archive_mounted);
     const Unmounting unmount(*this, !archive_mounted);
     WayDown way_down;
     for (const Folder* above = top.Parent(); above != nullptr && !archive_mounted; above = above->Parent()) {
@@ -691,6 +804,12 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
                     << "' : its name is not that of an archive" << std::endl;
         return false;
     }
+    MountClaim claim(*this);
+    if (!claim.Refusal().empty()) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << claim.Refusal()
+                    << std::endl;
+        return false;
+    }
     if (!KeepOnlyArchiveReaders(archives)) {
         return false;
     }
@@ -709,6 +828,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
                     << "' : " << PhysFSError(kUnreadable) << std::endl;
         return false;
     }
+    claim.Keep(path.Path());
     mount_file_path = path;
     archive_mounted = true;
     archive_names = std::move(names);
@@ -723,7 +843,8 @@ void Allegro5FileSystem::UnmountArchive()
     if (!archive_mounted) {
         return;
     }
-    if (PHYSFS_unmount(mount_file_path.Path().c_str()) == 0) {
+    const bool unmounted = PHYSFS_unmount(mount_file_path.Path().c_str()) != 0;
+    if (!unmounted) {
         VorpaWarn() << "Allegro5FileSystem::UnmountArchive - cannot unmount '" << mount_file_path.Path()
                     << "' : " << PhysFSError() << std::endl;
     }
@@ -731,6 +852,7 @@ void Allegro5FileSystem::UnmountArchive()
     al_set_standard_fs_interface();
     archive_mounted = false;
     archive_names = Allegro5ZipDirectory();
+    MountClaim::Release(*this, unmounted ? std::string() : mount_file_path.Path());
 }
 
 // ------------------------------------------------------ current directory

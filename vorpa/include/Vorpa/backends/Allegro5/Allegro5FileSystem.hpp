@@ -41,9 +41,21 @@
 // path, or a link's in the archive, names nothing. Allegro's file and
 // file-system interfaces belong to a thread, so mounting, reading and
 // unmounting run on one thread; reading a tree does all three in one call
-// and puts both standard interfaces back when it is done. Meant for one
-// reader at a time; the file systems of a process share PhysicsFS, which
-// runs while any of them lives.
+// and puts both standard interfaces back when it is done. A file system is
+// meant for one reader at a time.
+//
+// The file systems of a process share PhysicsFS, which runs while any of
+// them lives, and its search path, where an archive mounted by one would
+// show its entries to the readings of all. So a mounted archive holds the
+// process's one mount until it is unmounted: by UnmountArchive, by the end
+// of the tree reading that mounted it, or by its file system's destruction.
+// Until then another file system's mount on another thread waits for it,
+// and on the holder's own thread, where it would wait for ever, is refused
+// at once; its reading of the disk there, with no archive of its own, goes
+// to the disk as ever. A caller that mounts an archive itself unmounts it before it waits
+// for anything that another thread's mount may hold up. An archive PhysicsFS
+// will not let go of, a file of it being open, keeps every mount out until
+// its unmount succeeds.
 
 #include "Vorpa/FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
@@ -87,9 +99,10 @@ public:
     void UnmountArchive() override;
     // Switches the calling thread's file access into the archive; false, with
     // the reason in the log, when the resource library does not name the
-    // file an archive, it is no regular file once links are followed, another
-    // file system has it mounted, or PhysicsFS cannot mount it (or would end
-    // the process on trying). Never waits for the file.
+    // file an archive, another file system holds the process's mount on this
+    // thread, it is no regular file once links are followed, or PhysicsFS
+    // cannot mount it (or would end the process on trying). Never waits for
+    // the file; waits while another thread's file system holds the mount.
     bool MountArchive(const FilePath& path) override;
 
     // Allegro's result; while an archive is mounted, the directory is the
