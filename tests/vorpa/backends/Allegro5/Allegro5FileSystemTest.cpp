@@ -1298,65 +1298,97 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
     EXPECT_EQ(Interfaces(), standard);
 }
 
-// Reads the archives of a tree as any file system does, and says when it
-// comes to mount one.
-class MountingFileSystem : public Allegro5FileSystem {
+// A flag one thread raises and another waits for, for a while or for good.
+class Signal {
 public:
-    bool MountArchive(const FilePath& path) override
+    void Raise()
     {
         {
             const std::lock_guard<std::mutex> lock(guard);
-            came = true;
+            raised = true;
         }
-        coming.notify_all();
-        return Allegro5FileSystem::MountArchive(path);
+        changed.notify_all();
     }
-
-    void AwaitMount()
+    void Await()
     {
         std::unique_lock<std::mutex> lock(guard);
-        coming.wait(lock, [&] { return came; });
+        changed.wait(lock, [&] { return raised; });
+    }
+    bool AwaitFor(std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(guard);
+        return changed.wait_for(lock, most, [&] { return raised; });
     }
 
 private:
     std::mutex guard;
-    std::condition_variable coming;
-    bool came = false;
+    std::condition_variable changed;
+    bool raised = false;
 };
 
-// Each lists the archive's names and asks about its link, which PhysicsFS
-// follows for ever; the reading of the other file system, on another thread,
-// listed them beside its own archive's, asked about the link and never
-// returned. It waits for the mount instead, and reads its own archive alone.
-TEST_F(Allegro5FileSystemTest, AReadingWaitsForTheArchiveAnotherThreadHoldsMounted)
+// Reads the archives of a tree as any file system does, and after mounting
+// one says so and reads it only when told to.
+class PausingFileSystem : public Allegro5FileSystem {
+public:
+    bool MountArchive(const FilePath& path) override
+    {
+        const bool done = Allegro5FileSystem::MountArchive(path);
+        mounted.Raise();
+        go_on.Await();
+        return done;
+    }
+
+    Signal mounted;
+    Signal go_on;
+};
+
+// An archive mounted on another thread while a reading goes on went in front
+// of the one read: the reading, asking about a name of its own archive, got
+// the other's link there, which PhysicsFS follows for ever, and never
+// returned. The other mount waits for the reading's archive instead.
+TEST_F(Allegro5FileSystemTest, AMountWaitsForTheArchiveAnotherThreadHoldsMounted)
 {
-    const std::vector<std::vector<ZipEntry>> held = {
+    const std::vector<std::vector<ZipEntry>> looping = {
         {{"ok.txt", "ok"}, {"link", "../..?etc/passwd", kSymbolicLink}},
         {{"ok.txt", "ok"}, {std::string("l\0", 2), "/.x", kSymbolicLink}},
     };
-    Zip("tree/own.zip", {{"own.txt", "own"}});
+    Zip("tree/own.zip", {{"own.txt", "own"}, {"link", "plain"}, {"l", "plain"}});
     const std::string own = Path("tree/own.zip");
     int n = 0;
-    for (const std::vector<ZipEntry>& entries : held) {
-        const std::string looping = Path("looping" + std::to_string(n++) + ".zip");
-        Write(fs::path(looping).filename().string(), ZipOf(entries));
+    for (const std::vector<ZipEntry>& entries : looping) {
+        const std::string other = Path("looping" + std::to_string(n++) + ".zip");
+        Write(fs::path(other).filename().string(), ZipOf(entries));
         vorpatest::LogCapture log;
-        ASSERT_TRUE(files->MountArchive(FilePath(looping)));
-        MountingFileSystem other;
+        PausingFileSystem reading;
+        Allegro5FileSystem mounting;
         std::shared_ptr<Folder> tree;
+        bool other_mounted = false;
         ReturnsWithin(std::chrono::seconds(60), [&] {
-            std::thread reader([&] { tree = other.ReadFolder(FilePath(Path("tree")), true); });
-            other.AwaitMount();
-            // Time for the reading to go on, were it not held up.
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            files->UnmountArchive();
+            Signal read;
+            std::thread reader([&] {
+                tree = reading.ReadFolder(FilePath(Path("tree")), true);
+                read.Raise();
+            });
+            reading.mounted.Await();
+            Signal tried;
+            std::thread mounter([&] {
+                other_mounted = mounting.MountArchive(FilePath(other));
+                tried.Raise();
+                read.Await();
+                mounting.UnmountArchive();
+            });
+            // Long enough for a mount that does not wait.
+            tried.AwaitFor(std::chrono::milliseconds(1000));
+            reading.go_on.Raise();
             reader.join();
+            mounter.join();
         });
-        ASSERT_TRUE(tree) << looping;
+        EXPECT_TRUE(other_mounted) << other;
+        ASSERT_TRUE(tree) << other;
         std::vector<std::string> inside;
         CollectPaths(*tree->Archives().at(own), inside);
-        EXPECT_EQ(inside, (std::vector<std::string>{own, own + "/own.txt"})) << looping;
-        EXPECT_EQ(log.Text(), "") << looping;
+        EXPECT_EQ(inside, (std::vector<std::string>{own, own + "/l", own + "/link", own + "/own.txt"})) << other;
+        EXPECT_EQ(log.Text(), "") << other;
         EXPECT_EQ(Interfaces(), standard);
     }
 }
@@ -1378,7 +1410,8 @@ TEST_F(Allegro5FileSystemTest, FileSystemsOnTwoThreadsEachReadTheirOwnArchivesAl
         const std::string archive = Path(name + "/" + name + ".zip");
         std::vector<std::string> paths{Path(name), Path(name + "/" + name + "_disk.txt"), archive,
                                        archive + "/both.txt", archive + "/" + name + ".txt",
-                                       archive + "/" + name + "_dir", archive + "/" + name + "_dir/" + name + "_in.txt"};
+                                       archive + "/" + name + "_dir", archive + "/" + name + "_dir/" + name + "_in.txt",
+                                       std::to_string(name.size())};
         expected.push_back(paths);
     }
     std::vector<std::vector<std::string>> foreign(names.size());
@@ -1391,8 +1424,15 @@ TEST_F(Allegro5FileSystemTest, FileSystemsOnTwoThreadsEachReadTheirOwnArchivesAl
                 for (int round = 0; round < kRounds; ++round) {
                     const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(names[i])), true);
                     std::vector<std::string> paths;
-                    if (tree) {
+                    if (tree && !tree->Archives().empty()) {
                         CollectPaths(*tree, paths);
+                        // A name both archives hold, as large as the name of the tree.
+                        const ArchiveFile* const archive = tree->Archives().begin()->second.get();
+                        const auto inside = archive->Files();
+                        const auto both = inside.find(archive->Path() + "/both.txt");
+                        if (both != inside.end()) {
+                            paths.push_back(std::to_string(both->second->Info().Size()));
+                        }
                     }
                     if (paths != expected[i]) {
                         foreign[i] = paths;
