@@ -182,8 +182,8 @@ bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
 
 // PhysicsFS reads the file that was checked, and knows it by its path, which
 // unmounting names. Under a name mounted already (by another user of
-// PhysicsFS in the process) PhysicsFS would keep its own mount, answer that all is well
-// and leave the reading given to no one. What PhysicsFS keeps of the archive
+// PhysicsFS in the process) PhysicsFS would keep its own mount, answer that
+// all is well and leave the reading given to no one. What PhysicsFS keeps of the archive
 // is bounded by the file's size, whatever its type: past that the mount
 // fails as out of memory, which says only that the archive is unreadable.
 bool MountOpened(const Allegro5RegularFile& file, const std::string& path)

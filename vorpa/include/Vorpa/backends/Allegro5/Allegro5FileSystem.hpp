@@ -52,10 +52,10 @@
 // Until then another file system's mount on another thread waits for it,
 // and on the holder's own thread, where it would wait for ever, is refused
 // at once; its reading of the disk there, with no archive of its own, goes
-// to the disk as ever. A caller that mounts an archive itself unmounts it before it waits
-// for anything that another thread's mount may hold up. An archive PhysicsFS
-// will not let go of, a file of it being open, keeps every mount out until
-// its unmount succeeds.
+// to the disk as ever. A caller that mounts an archive itself unmounts it
+// before it waits for anything that another thread's mount may hold up. An
+// archive PhysicsFS will not let go of, a file of it being open, keeps every
+// mount out until its unmount succeeds.
 
 #include "Vorpa/FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
