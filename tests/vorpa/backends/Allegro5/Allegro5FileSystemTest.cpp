@@ -936,9 +936,10 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntriesReadWholeThroughTheFileOpened)
     EXPECT_EQ(Interfaces(), standard);
 }
 
-// PhysicsFS 3.0.2 leaks on opening an entry of a 7z, as Allegro does to learn
-// its size (in a program of its own too): the reading runs in a child that
-// ends without the leak check, and says by its status what it read.
+// PhysicsFS 3.0.2 leaks on opening an entry of a 7z (in a program of its own
+// too), as Allegro does to learn its size, which the reading no longer asks:
+// the reading runs in a child that ends without the leak check, as the tests
+// that ask Allegro do, and says by its status what it read.
 TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
 {
     Write("tree/pack.7z", SevenZipOf("x.txt", "inside"));
