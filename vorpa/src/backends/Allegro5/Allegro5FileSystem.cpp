@@ -293,12 +293,12 @@ Listed ListedOnDisk(FilePath path, const std::string& component, const struct st
             S_ISREG(status.st_mode) != 0};
 }
 
-// What Allegro's PhysicsFS entry says, from the one look at PhysicsFS's
-// directory that its kind and times cost Allegro: every time is the one
-// PhysicsFS keeps, and the size the one the archive's directory gives, where
-// Allegro opens the entry, which costs a solid 7z's decoding up to it, and
-// says nothing of an entry PhysicsFS cannot decode. None when PhysicsFS
-// knows no such entry.
+// What Allegro's PhysicsFS entry says, from one look at PhysicsFS's
+// directory, the look Allegro takes for the kind and again for each time:
+// every time is the one PhysicsFS keeps, and the size the one the archive's
+// directory gives, where Allegro opens the entry, which costs a solid 7z's
+// decoding up to it and says nothing of an entry PhysicsFS cannot decode.
+// None when PhysicsFS knows no such entry.
 std::optional<Listed> ListedInArchive(FilePath path, const char* name)
 {
     PHYSFS_Stat status {};
