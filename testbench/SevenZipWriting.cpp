@@ -95,6 +95,66 @@ std::pair<std::string, std::string> Packed(const std::string& bytes, lzma_vli fi
     return {packed, properties};
 }
 
+// A property of one bit an item, set where the call says so.
+template <typename Set>
+std::string Bits(char id, std::size_t items, Set set)
+{
+    std::string bits((items + 7) / 8, '\0');
+    for (std::size_t i = 0; i < items; ++i) {
+        if (set(i)) {
+            bits[i / 8] = static_cast<char>(bits[i / 8] | (0x80 >> (i % 8)));
+        }
+    }
+    std::string property(1, id);
+    PutNumber(property, bits.size());
+    return property + bits;
+}
+
+// A property of a value of the width for each item, all of them defined
+// and held in the header.
+std::string EachDefined(char id, const std::vector<std::uint64_t>& values, int width)
+{
+    std::string property(1, id);
+    PutNumber(property, 2 + values.size() * static_cast<std::size_t>(width));
+    property += std::string("\x01\x00", 2);
+    for (const std::uint64_t value : values) {
+        Put(property, value, width);
+    }
+    return property;
+}
+
+// The streams of the files with data: one packed stream, one folder of one
+// coder, a substream a file with its CRC.
+std::string SolidStreams(const std::vector<const SevenZipEntry*>& files, HeaderPacking coding, std::string& packed)
+{
+    std::string data;
+    for (const SevenZipEntry* file : files) {
+        data += file->data;
+    }
+    std::string coder("\x01\x00", 2);
+    packed = data;
+    if (coding != HeaderPacking::Plain) {
+        SevenZipPacking packing = SevenZipPacked(data, coding);
+        coder = packing.coding.coder;
+        packed = std::move(packing.packed);
+    }
+    std::string streams("\x04\x06\x00\x01\x09", 5); // packed: at 0, one stream
+    PutNumber(streams, packed.size());
+    streams += std::string("\x00\x07\x0B\x01\x00\x01", 6) + coder + '\x0C';
+    PutNumber(streams, data.size());
+    streams += std::string("\x00\x08\x0D", 3);
+    PutNumber(streams, files.size());
+    streams += '\x09';
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        PutNumber(streams, files[i]->data.size());
+    }
+    streams += std::string("\x0A\x01", 2);
+    for (const SevenZipEntry* file : files) {
+        Put(streams, file->crc.value_or(Crc32(file->data)), 4);
+    }
+    return streams + std::string("\x00\x00", 2);
+}
+
 } // namespace
 
 std::string SevenZipArchive(const std::string& packed, const std::string& next_header)
@@ -180,6 +240,39 @@ std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking
         return SevenZipArchive("", header);
     }
     return SevenZipOfPacked(SevenZipPacked(header, packing));
+}
+
+std::string SevenZipSolid(const std::vector<SevenZipEntry>& entries, HeaderPacking coding, std::int64_t modified)
+{
+    const auto empty = [](const SevenZipEntry& entry) { return entry.folder || entry.data.empty(); };
+    std::vector<const SevenZipEntry*> files;
+    std::vector<const SevenZipEntry*> empties;
+    std::vector<std::string> names;
+    for (const SevenZipEntry& entry : entries) {
+        (empty(entry) ? empties : files).push_back(&entry);
+        names.push_back(entry.name);
+    }
+    std::string packed;
+    std::string header(1, '\x01');
+    if (!files.empty()) {
+        header += SolidStreams(files, coding, packed);
+    }
+    header += '\x05';
+    PutNumber(header, entries.size());
+    if (!empties.empty()) {
+        header += Bits('\x0E', entries.size(), [&](std::size_t i) { return empty(entries[i]); });
+        header += Bits('\x0F', empties.size(), [&](std::size_t i) { return !empties[i]->folder; });
+    }
+    header += NamesProperty(names);
+    // Windows' file times count tenths of microseconds from 1601.
+    const std::uint64_t filetime = (static_cast<std::uint64_t>(modified) + 11644473600u) * 10000000u;
+    header += EachDefined('\x14', std::vector<std::uint64_t>(entries.size(), filetime), 8);
+    std::vector<std::uint64_t> attributes;
+    for (const SevenZipEntry& entry : entries) {
+        attributes.push_back(entry.folder ? 0x10 : 0x20);
+    }
+    header += EachDefined('\x15', attributes, 4);
+    return SevenZipArchive(packed, header + std::string("\x00\x00", 2));
 }
 
 } // namespace vorpatest

@@ -7,6 +7,7 @@
 // and the pieces to build others of, headers of other codings among them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ std::string SevenZipOfPacked(const SevenZipPacking& packed);
 // An archive whose header is encoded twice, LZMA-compressed: the decoded
 // header is itself an encoded one.
 std::string SevenZipEncodedTwice(const std::string& header);
+
+// An entry of a solid 7z: a file, its data, or a folder. The header gives
+// the file's data the CRC given in place of the data's own, when there is one.
+struct SevenZipEntry {
+    std::string name;
+    std::string data;
+    bool folder = false;
+    std::optional<std::uint32_t> crc{};
+};
+
+// The entries, in the order given, as the 7z tool writes them by default:
+// the files' data one after another in one block (LZMA- or LZMA2-coded,
+// copied when plain), each file's CRC, empty files and folders as entries
+// without data, and every entry modified at the Unix time given.
+std::string SevenZipSolid(const std::vector<SevenZipEntry>& entries, HeaderPacking coding,
+                          std::int64_t modified = 0);
 
 } // namespace vorpatest
 

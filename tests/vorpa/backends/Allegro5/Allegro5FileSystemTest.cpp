@@ -63,6 +63,8 @@ using vorpatest::SevenZipOfEmpty;
 using vorpatest::SevenZipOfPacked;
 using vorpatest::SevenZipPacked;
 using vorpatest::SevenZipPacking;
+using vorpatest::SevenZipEntry;
+using vorpatest::SevenZipSolid;
 using vorpatest::ZipEntry;
 using vorpatest::ZipOf;
 
@@ -91,6 +93,51 @@ void CollectPaths(const Folder& folder, std::vector<std::string>& paths)
     for (const auto& archive : folder.Archives()) {
         CollectPaths(*archive.second, paths);
     }
+}
+
+// What an entry is, in one line.
+std::string Described(const FSInfo& info)
+{
+    return info.Path() + (info.Exists() ? " exists" : " missing") + " mode " + std::to_string(info.Mode().mode) +
+           " created " + std::to_string(info.TimeCreated()) + " modified " + std::to_string(info.TimeModified()) +
+           " accessed " + std::to_string(info.TimeAccessed()) + " size " + std::to_string(info.Size());
+}
+
+// What the reading registered of each entry below the folder.
+std::vector<FSInfo> InfosBelow(const Folder& top)
+{
+    std::vector<FSInfo> infos;
+    std::vector<const Folder*> pending{&top};
+    while (!pending.empty()) {
+        const Folder& folder = *pending.back();
+        pending.pop_back();
+        for (const auto& file : folder.Files()) {
+            infos.push_back(file.second->Info());
+        }
+        for (const auto& sub : folder.SubFolders()) {
+            infos.push_back(sub.second->Info());
+            pending.push_back(sub.second.get());
+        }
+        for (const auto& archive : folder.Archives()) {
+            infos.push_back(archive.second->File::Info());
+            pending.push_back(archive.second.get());
+        }
+    }
+    return infos;
+}
+
+// Where what the reading registered differs from what Allegro says, asked
+// about each entry by its path: one line each.
+std::string UnlikeAllegros(Allegro5FileSystem& files, const std::vector<FSInfo>& infos)
+{
+    std::string unlike;
+    for (const FSInfo& read : infos) {
+        const std::string asked = Described(files.GetFileInfo(FilePath(read.Path())));
+        if (Described(read) != asked) {
+            unlike += "read  " + Described(read) + "\nasked " + asked + "\n";
+        }
+    }
+    return unlike;
 }
 
 // A call that never returns would hang the test: past the deadline the
@@ -353,7 +400,7 @@ TEST_F(Allegro5FileSystemTest, AnUnreadableFolderIsAWarningAndTheRestIsRead)
     EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path("tree/open.txt")});
     EXPECT_TRUE(tree->SubFolders().at(Path("tree/locked"))->Files().empty());
     EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - cannot open the folder '" +
-                              Path("tree/locked") + "'\n");
+                              Path("tree/locked") + "' : Permission denied\n");
 }
 
 TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
@@ -772,6 +819,40 @@ TEST_F(Allegro5FileSystemTest, WhatIsNoRegularFileIsNoArchiveAndTheFolderIsRead)
     }
 }
 
+// The reading asks the disk about each entry once, from the folder it holds
+// open, and makes of that what Allegro makes of its own asking: the
+// permissions of owner or group, hidden by a leading dot, the kind and size
+// behind a link, and a FIFO a file.
+TEST_F(Allegro5FileSystemTest, AnEntryOnTheDiskIsWhatAllegroSaysOfIt)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+    } modes[] = {{"none", 0},        {"owner_r", 0400}, {"group_r", 0040}, {"other_r", 0004}, {"owner_w", 0200},
+                 {"group_w", 0020}, {"other_w", 0002}, {"owner_x", 0100}, {"group_x", 0010}, {"other_x", 0001},
+                 {"all", 0777},     {".hidden", 0644}, {"x.y.", 0640}};
+    for (const auto& m : modes) {
+        Write(std::string("tree/") + m.name, "three");
+        ASSERT_EQ(chmod(Path(std::string("tree/") + m.name).c_str(), m.mode), 0);
+    }
+    Write("tree/empty.txt", "");
+    Write("tree/sub/in.txt", "");
+    Write("tree/.hidden_sub/in.txt", "");
+    fs::create_directory(Path("tree/closed"));
+    ASSERT_EQ(chmod(Path("tree/closed").c_str(), 0), 0);
+    LinkTo("all", Path("tree/to_file"));
+    LinkTo("sub", Path("tree/to_folder"));
+    MakeFifo(Path("tree/fifo"));
+    const std::shared_ptr<Folder> tree = Read("tree", false);
+    ASSERT_TRUE(tree);
+    const std::vector<FSInfo> infos = InfosBelow(*tree);
+    EXPECT_EQ(infos.size(), std::size(modes) + 7);
+    EXPECT_EQ(UnlikeAllegros(*files, infos), "");
+    EXPECT_EQ(tree->SubFolders().at(Path("tree/to_folder"))->Info().Mode().mode,
+              unsigned{FS_MODE_READ | FS_MODE_WRITE | FS_MODE_EXECUTE});
+    EXPECT_EQ(tree->Files().at(Path("tree/to_file"))->Info().Size(), 5u);
+}
+
 // Reads an archive of a tree it has listed, as reading the tree would.
 class ListingFileSystem : public Allegro5FileSystem {
 public:
@@ -862,9 +943,10 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntriesReadWholeThroughTheFileOpened)
     EXPECT_EQ(Interfaces(), standard);
 }
 
-// PhysicsFS 3.0.2 leaks on opening an entry of a 7z, as Allegro does to learn
-// its size (in a program of its own too): the reading runs in a child that
-// ends without the leak check, and says by its status what it read.
+// PhysicsFS 3.0.2 leaks on opening an entry of a 7z (in a program of its own
+// too), as Allegro does to learn its size, which the reading no longer asks:
+// the reading runs in a child that ends without the leak check, as the tests
+// that ask Allegro do, and says by its status what it read.
 TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
 {
     Write("tree/pack.7z", SevenZipOf("x.txt", "inside"));
@@ -877,6 +959,81 @@ TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
                 archive && Keys(archive->Files()) == std::vector<std::string>{pack + "/x.txt"} &&
                 archive->Files().at(pack + "/x.txt")->Info().Size() == 6u && Interfaces() == standard;
             std::_Exit(listed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Folders named and implied, files stored and coded in one block, empty
+// files, times: what the reading registers of each entry, from one look at
+// PhysicsFS's directory, is what Allegro says when asked about it by its
+// path, which opens a file to tell its size. In a child, for the 7z's leak.
+TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
+{
+    const std::vector<SevenZipEntry> solid = {{"d", "", true},      {"d/a.txt", "alpha"}, {"d/e", "", true},
+                                              {"d/e/b.txt", "beta"}, {"d/empty.txt", ""},  {"f/g/c.txt", "gamma!"},
+                                              {"top.txt", "top"}};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t entries;
+    } cases[] = {
+        {"named.zip", ZipOf({{"x.txt", "inside"}, {"dir/", ""}, {"dir/y.txt", "deeper"}, {"void/", ""}}), 4},
+        {"implied.zip", ZipOf({{"a/b/c.txt", "c"}, {"top.txt", ""}}), 4},
+        {"one.7z", SevenZipOf("dir/one.txt", "one"), 2},
+        {"empty.7z", SevenZipOfEmpty({"e/f", "g"}), 3},
+        {"solid.7z", SevenZipSolid(solid, HeaderPacking::Lzma, 1700000000), 9},
+        {"solid2.7z", SevenZipSolid(solid, HeaderPacking::Lzma2, 1600000000), 9},
+        {"copied.7z", SevenZipSolid(solid, HeaderPacking::Plain), 9},
+    };
+    for (const auto& c : cases) {
+        Write(std::string("tree/") + c.name, c.bytes);
+    }
+    EXPECT_EXIT(
+        {
+            const std::shared_ptr<Folder> tree = Read("tree", true);
+            std::string unlike = tree ? "" : "no tree\n";
+            for (const auto& c : cases) {
+                const std::string archive = Path(std::string("tree/") + c.name);
+                const std::vector<FSInfo> infos =
+                    tree ? InfosBelow(*tree->Archives().at(archive)) : std::vector<FSInfo>();
+                if (infos.size() != c.entries) {
+                    unlike += archive + " : " + std::to_string(infos.size()) + " entries\n";
+                }
+                if (!files->MountArchive(FilePath(archive))) {
+                    unlike += archive + " : not mounted\n";
+                }
+                unlike += UnlikeAllegros(*files, infos);
+                files->UnmountArchive();
+            }
+            std::fprintf(stderr, "%s", unlike.c_str());
+            std::_Exit(unlike.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A file of a solid 7z whose CRC the header gives wrong: PhysicsFS lists
+// it and cannot open it, so Allegro, which opens a file to tell its size,
+// says none; the reading never opens an entry, and gives the size the header
+// gives. In a child, for the 7z's leak.
+TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsNeverOpenedToTellWhatItIs)
+{
+    Write("tree/pack.7z", SevenZipSolid({{"good.txt", "good"}, {"bad.txt", "twelve bytes", false, 0u}},
+                                        HeaderPacking::Lzma, 1700000000));
+    const std::string pack = Path("tree/pack.7z");
+    EXPECT_EXIT(
+        {
+            const std::shared_ptr<Folder> tree = Read("tree", true);
+            const std::shared_ptr<ArchiveFile> archive = tree ? tree->Archives().at(pack) : nullptr;
+            const auto size = [&](const char* name) {
+                return archive ? archive->Files().at(pack + "/" + name)->Info().Size() : std::uint64_t{0};
+            };
+            const bool read = size("good.txt") == 4u && size("bad.txt") == 12u;
+            const bool mounted = files->MountArchive(FilePath(pack));
+            const bool unopened = files->GetFileInfo(FilePath(pack + "/good.txt")).Size() == 4u &&
+                                  files->GetFileInfo(FilePath(pack + "/bad.txt")).Size() == 0u;
+            files->UnmountArchive();
+            std::fprintf(stderr, "read %d, mounted %d, Allegro cannot open it %d\n", read, mounted, unopened);
+            std::_Exit(read && mounted && unopened ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -1161,6 +1318,106 @@ TEST_F(Allegro5FileSystemTest, ATreeOfAnyDepthIsReadAndDroppedOnASmallStack)
     EXPECT_EQ(read, entries);
     // A line for each entry and for the top, in each printout.
     EXPECT_EQ(vorpatest::LinesOf(log.Text()).size(), 2 * (entries + 1));
+}
+
+// A chain of one-letter folders "a" below the top, a file at its bottom,
+// deeper than a path may be long: made, and removed, a level at a time from
+// the folder above, as the standard library's whole paths cannot.
+class ChainPastThePathLimit {
+public:
+    ChainPastThePathLimit(const std::string& path, int depth, const std::string& file) : top(path), leaf(file)
+    {
+        if (mkdir(top.c_str(), 0700) != 0) {
+            return;
+        }
+        int folder = open(top.c_str(), kFolder);
+        for (; folder >= 0 && made < depth; ++made) {
+            const int below = mkdirat(folder, "a", 0700) == 0 ? openat(folder, "a", kFolder) : -1;
+            close(folder);
+            folder = below;
+        }
+        const int written = folder >= 0 ? openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600) : -1;
+        whole = made == depth && written >= 0;
+        if (written >= 0) {
+            close(written);
+        }
+        if (folder >= 0) {
+            close(folder);
+        }
+    }
+
+    ~ChainPastThePathLimit()
+    {
+        int folder = open(top.c_str(), kFolder);
+        for (int level = 0; folder >= 0 && level < made; ++level) {
+            const int below = openat(folder, "a", kFolder);
+            close(folder);
+            folder = below;
+        }
+        if (folder >= 0) {
+            unlinkat(folder, leaf.c_str(), 0);
+        }
+        for (; folder >= 0 && made > 0; --made) {
+            const int above = openat(folder, "..", kFolder);
+            close(folder);
+            folder = above;
+            if (folder >= 0) {
+                unlinkat(folder, "a", AT_REMOVEDIR);
+            }
+        }
+        if (folder >= 0) {
+            close(folder);
+        }
+    }
+
+    ChainPastThePathLimit(const ChainPastThePathLimit&) = delete;
+    ChainPastThePathLimit& operator=(const ChainPastThePathLimit&) = delete;
+
+    bool Whole() const { return whole; }
+
+private:
+    static constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+    const std::string top;
+    const std::string leaf;
+    int made = 0;
+    bool whole = false;
+};
+
+// Allegro asks about an entry, and opens a folder, by its whole path, which
+// fails past the limit: the folder there was listed as a file, and the
+// levels below it and the file at the bottom dropped without a word. A
+// folder is a folder at every level, and what is not read is named.
+TEST_F(Allegro5FileSystemTest, AFolderPastThePathLimitIsAFolderAndAWarningNamesItUnread)
+{
+    const int depth = 3000;
+    const ChainPastThePathLimit chain(Path("deep"), depth, "end.txt");
+    ASSERT_TRUE(chain.Whole());
+    vorpatest::LogCapture log;
+    const std::shared_ptr<Folder> tree = Read("deep", true);
+    ASSERT_TRUE(tree);
+    const Folder* folder = tree.get();
+    int levels = 0;
+    for (;;) {
+        const std::string below = folder->Path() + "/a";
+        ASSERT_EQ(folder->Files().count(below), 0u) << "listed as a file at level " << levels + 1;
+        const SUBFOLDERMAP subfolders = folder->SubFolders();
+        if (subfolders.empty()) {
+            break;
+        }
+        ASSERT_EQ(Keys(subfolders), std::vector<std::string>{below});
+        folder = subfolders.at(below).get();
+        ++levels;
+    }
+    if (levels == depth) {
+        EXPECT_EQ(Keys(folder->Files()), std::vector<std::string>{folder->Path() + "/end.txt"});
+        EXPECT_EQ(log.Text(), "");
+    } else {
+        EXPECT_GE(folder->Path().size() + 1, std::size_t{PATH_MAX});
+        EXPECT_TRUE(folder->Files().empty());
+        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - cannot open the folder '" +
+                                  folder->Path() + "' : File name too long\n");
+    }
 }
 
 // PhysicsFS makes the folders of a 7z's name with a call for each, one

@@ -13,7 +13,9 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -145,14 +147,10 @@ std::optional<struct stat> StatusOf(const char* path)
 
 // Allegro calls whatever is no folder a file; an archive's name on a FIFO, a
 // socket or a device names no archive, and reading one would never end.
-// Inside an archive every file is one.
-bool ReadsAsArchive(const FSInfo& info, const std::optional<struct stat>& on_disk, bool in_archive,
-                    const ResourceLibrary* library)
+// Inside an archive every file is a regular one.
+bool ReadsAsArchive(const FSInfo& info, bool regular, const ResourceLibrary* library)
 {
-    if (!IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())))) {
-        return false;
-    }
-    return in_archive || (on_disk && S_ISREG(on_disk->st_mode));
+    return regular && IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())));
 }
 
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
@@ -339,21 +337,91 @@ std::optional<struct stat> StatusOf(int folder, const char* name)
     return status;
 }
 
+// Allegro tells no reason when it cannot open a folder of the disk; the
+// disk does, for the whole path that Allegro opens it by: "File name too
+// long" for a folder whose path passes the system's limit, which Allegro
+// cannot read however deep it is read from.
+std::string WhyNotOpened(const std::string& folder)
+{
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened >= 0) {
+        ::close(opened);
+        return std::string();
+    }
+    return std::string(" : ") + std::strerror(errno);
+}
+
 void SkippedEntry(const char* entry, const std::string& folder)
 {
     VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - skipped the entry '" << entry << "' of '" << folder
                 << "'" << std::endl;
 }
 
+// Sizes are 64-bit here; a negative one is a failure to tell.
+std::uint64_t SizeOf(std::int64_t size)
+{
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
 // What Allegro says about an entry known to exist: asking again would cost
 // the disk another look up the whole path.
 FSInfo InfoOfExisting(ALLEGRO_FS_ENTRY* entry, FilePath path)
 {
-    // Sizes are 64-bit here; a negative one would be Allegro's failure.
-    const off_t size = al_get_fs_entry_size(entry);
     return FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(al_get_fs_entry_mode(entry)),
                   al_get_fs_entry_ctime(entry), al_get_fs_entry_mtime(entry), al_get_fs_entry_atime(entry),
-                  size > 0 ? static_cast<std::uint64_t>(size) : 0);
+                  SizeOf(al_get_fs_entry_size(entry)));
+}
+
+// An entry of a folder being read, as the reading has found it.
+struct Listed {
+    FSInfo info;
+    // No FIFO, socket or device, which could never be read to its end.
+    bool regular = false;
+};
+
+// What Allegro's entry of the disk says, made from the status it makes it
+// of: the owner's or the group's bits, hidden by a leading dot. Taken from a
+// status asked of the folder held, it holds where Allegro's own asking, up
+// the whole path, fails past the path limit, and calls a folder a file.
+Listed ListedOnDisk(FilePath path, const std::string& component, const struct stat& status)
+{
+    std::uint32_t mode = S_ISDIR(status.st_mode) ? ALLEGRO_FILEMODE_ISDIR : ALLEGRO_FILEMODE_ISFILE;
+    const auto either = [&status](mode_t owner, mode_t group) { return (status.st_mode & (owner | group)) != 0; };
+    if (either(S_IRUSR, S_IRGRP)) {
+        mode |= ALLEGRO_FILEMODE_READ;
+    }
+    if (either(S_IWUSR, S_IWGRP)) {
+        mode |= ALLEGRO_FILEMODE_WRITE;
+    }
+    if (either(S_IXUSR, S_IXGRP)) {
+        mode |= ALLEGRO_FILEMODE_EXECUTE;
+    }
+    if (component.front() == '.') {
+        mode |= ALLEGRO_FILEMODE_HIDDEN;
+    }
+    return {FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(mode), status.st_ctime, status.st_mtime,
+                   status.st_atime, SizeOf(status.st_size)),
+            S_ISREG(status.st_mode) != 0};
+}
+
+// What Allegro's PhysicsFS entry says, from one look at PhysicsFS's
+// directory, the look Allegro takes for the kind and again for each time:
+// every time is the one PhysicsFS keeps, and the size the one the archive's
+// directory gives, where Allegro opens the entry, which costs a solid 7z's
+// decoding up to it and says nothing of an entry PhysicsFS cannot decode.
+// None when PhysicsFS knows no such entry.
+std::optional<Listed> ListedInArchive(FilePath path, const char* name)
+{
+    PHYSFS_Stat status {};
+    if (PHYSFS_stat(name, &status) == 0) {
+        return std::nullopt;
+    }
+    const bool folder = status.filetype == PHYSFS_FILETYPE_DIRECTORY;
+    const std::uint32_t mode =
+        ALLEGRO_FILEMODE_READ | (folder ? ALLEGRO_FILEMODE_ISDIR | ALLEGRO_FILEMODE_EXECUTE : ALLEGRO_FILEMODE_ISFILE);
+    return Listed{FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(mode), status.modtime, status.modtime,
+                         status.modtime, folder ? 0 : SizeOf(status.filesize)),
+                  true};
 }
 
 } // namespace
@@ -713,7 +781,7 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     std::map<std::string, Step> below;
     if (!al_open_directory(directory.get())) {
         VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '"
-                    << folder.Path() << "'" << std::endl;
+                    << folder.Path() << "'" << (archive_mounted ? "" : WhyNotOpened(name)) << std::endl;
         return below;
     }
     const ResourceLibrary* const archives = Library();
@@ -738,17 +806,22 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
     }
-    // Asked once more, as Allegro would, after the listing has looked: on the
-    // disk from the folder held, which also tells whether it is a regular
-    // file; inside an archive only PhysicsFS can tell.
-    std::optional<struct stat> on_disk;
-    const bool exists = component && (archive_mounted ? place && al_fs_entry_exists(entry.get())
-                                                      : (on_disk = held.StatusOf(*component, entry_name)).has_value());
-    if (!exists) {
+    // Asked once more after the listing has looked, once: on the disk from
+    // the folder held; inside an archive of PhysicsFS, about a name the
+    // archive's directory holds.
+    std::optional<Listed> listed;
+    if (component && !archive_mounted) {
+        if (const std::optional<struct stat> status = held.StatusOf(*component, entry_name)) {
+            listed = ListedOnDisk(path.Child(*component), *component, *status);
+        }
+    } else if (component && place) {
+        listed = ListedInArchive(path.Child(*component), entry_name);
+    }
+    if (!listed) {
         SkippedEntry(entry_name, folder.Path());
         return std::nullopt;
     }
-    FSInfo info = InfoOfExisting(entry.get(), path.Child(*component));
+    FSInfo& info = listed->info;
     Step read;
     if (info.Mode().IsDir()) {
         read.path = path.Child(*component);
@@ -760,7 +833,7 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
         RegisterSubFolder(&folder, std::move(sub));
         return read;
     }
-    if (ReadsAsArchive(info, on_disk, archive_mounted, archives)) {
+    if (ReadsAsArchive(info, listed->regular, archives)) {
         auto archive = std::make_shared<ArchiveFile>(info);
         read.folder = archive.get();
         RegisterArchiveFile(&folder, std::move(archive));

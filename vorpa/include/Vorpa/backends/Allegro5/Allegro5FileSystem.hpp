@@ -32,9 +32,16 @@
 // a link back up is told from the device and inode of the folders on the way
 // down. The disk folder read last is held open, and its entries, and a
 // folder below it read next, are asked about from it: down a chain our own
-// questions do not climb the whole path. Allegro's listing still asks about
-// each entry, and opens each folder, up the whole path, so a level of a deep
-// chain costs two such looks.
+// questions do not climb the whole path. What an entry is (its kind, size
+// and times, as Allegro makes them of the disk's status) comes from that one
+// question. Allegro's listing still asks about each entry, and opens each
+// folder, up the whole path, so a level of a deep chain costs two such looks,
+// and a folder whose path passes the system's limit is listed as a folder
+// but left unread, with a warning that names it. Inside an archive what an
+// entry is comes from one question to PhysicsFS about a name the archive's
+// directory holds, never from opening the entry (which, in a solid 7z, would
+// decode the block up to it), so reading an archive costs its listing and
+// one such question an entry.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
