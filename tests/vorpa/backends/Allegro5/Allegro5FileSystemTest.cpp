@@ -1191,8 +1191,9 @@ TEST_F(Allegro5FileSystemTest, AMountBudgetGivesItsLimitExactlyAndANestedOneHand
     void* const grown = physfs->Realloc(first, 1000);
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(outer.Live(), 1000u);
-    EXPECT_EQ(physfs->Realloc(grown, 1001), nullptr);
-    physfs->Free(grown);
+    void* const past = physfs->Realloc(grown, 1001);
+    EXPECT_EQ(past, nullptr);
+    physfs->Free(past != nullptr ? past : grown);
     EXPECT_EQ(outer.Live(), 0u);
     EXPECT_EQ(outer.Peak(), 1000u);
 }

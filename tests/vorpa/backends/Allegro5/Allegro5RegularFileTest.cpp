@@ -48,9 +48,10 @@ protected:
 };
 
 // The end of the file ends a read of PhysicsFS's short, as a file's read
-// does; a seek past it is refused.
+// does, and at once; a seek past it is refused.
 TEST_F(Allegro5RegularFileTest, AReadPastTheEndGivesTheBytesThereAre)
 {
+    const vorpatest::Watchdog dog("Reading past the end of a file", 20);
     const Allegro5RegularFile file(path);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.Size(), kSize);
