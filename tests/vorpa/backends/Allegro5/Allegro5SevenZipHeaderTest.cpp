@@ -185,9 +185,9 @@ bool AddressSpaceGrowsAtMost(std::uint64_t bytes)
 // What a coded header claims is no measure of what reading it takes: an
 // unpack size far past the bound is refused before anything is allocated
 // for it, and the dictionary a coder claims is never reserved, only one as
-// large as the header. Each is read in a child whose address space may grow
-// by 256 MiB and no more: a larger allocation fails there, where elsewhere
-// the system would grant it unseen.
+// large as the decoded header. Each is read in a child whose address space
+// may grow by 256 MiB and no more: a larger allocation fails there, where
+// elsewhere the system would grant it unseen.
 TEST_F(Allegro5SevenZipHeaderTest, NoMemoryAHeaderClaimsIsReserved)
 {
     const std::string header = SevenZipHeaderOfEmpty(kFew);
