@@ -102,7 +102,8 @@ std::shared_ptr<ArchiveFile> NewArchive(const std::string& path)
     return std::make_shared<ArchiveFile>(Info(path));
 }
 
-Strings Keys(const FILEMAP& map)
+template <typename Map>
+Strings Keys(const Map& map)
 {
     Strings keys;
     for (const auto& entry : map) {
@@ -498,6 +499,43 @@ TEST(Folder, EntriesThatOutliveTheirFolderForgetIt)
     EXPECT_EQ(sub->Parent(), nullptr);
     EXPECT_EQ(archive->Parent(), nullptr);
     EXPECT_EQ(moved->Parent(), other.get());
+}
+
+// Only the folders that no one else holds are taken apart with the folder
+// above them: one the caller still holds, at any depth, keeps its subfolders
+// and archives, and they keep it as their folder.
+TEST(Folder, AFolderStillHeldKeepsItsFoldersWhenItsFolderGoes)
+{
+    TestFileSystem files;
+    auto root = NewFolder("/root");
+    auto mid = NewFolder("/root/mid");
+    auto sub = NewFolder("/root/sub");
+    auto deep = NewFolder("/root/mid/deep");
+    files.RegisterSubFolder(root.get(), mid);
+    files.RegisterSubFolder(root.get(), sub);
+    files.RegisterSubFolder(mid.get(), deep);
+    for (Folder* const held : {sub.get(), deep.get()}) {
+        auto below = NewFolder(held->Path() + "/below");
+        files.RegisterSubFolder(below.get(), NewFolder(held->Path() + "/below/further"));
+        files.RegisterSubFolder(held, std::move(below));
+        files.RegisterArchiveFile(held, NewArchive(held->Path() + "/p.zip"));
+        files.RegisterFile(held, NewFile(held->Path() + "/f"));
+    }
+    mid.reset();
+
+    root.reset();
+
+    for (Folder* const held : {sub.get(), deep.get()}) {
+        const std::string path = held->Path();
+        EXPECT_EQ(held->Parent(), nullptr) << path;
+        ASSERT_EQ(Keys(held->SubFolders()), Strings{path + "/below"}) << path;
+        const Folder& below = *held->SubFolders().at(path + "/below");
+        EXPECT_EQ(below.Parent(), held) << path;
+        EXPECT_EQ(Keys(below.SubFolders()), Strings{path + "/below/further"}) << path;
+        ASSERT_EQ(Keys(held->Archives()), Strings{path + "/p.zip"}) << path;
+        EXPECT_EQ(held->Archives().at(path + "/p.zip")->File::Parent(), held) << path;
+        EXPECT_EQ(Keys(held->Files()), Strings{path + "/f"}) << path;
+    }
 }
 
 TEST(Folder, AFolderCannotHoldItself)

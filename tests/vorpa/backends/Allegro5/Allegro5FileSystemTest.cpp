@@ -403,6 +403,12 @@ TEST_F(Allegro5FileSystemTest, AnUnreadableFolderIsAWarningAndTheRestIsRead)
                               Path("tree/locked") + "' : Permission denied\n");
 }
 
+// Reads a folder of a tree it has listed, as reading the tree would.
+class ListingFileSystem : public Allegro5FileSystem {
+public:
+    using Allegro5FileSystem::ReadDirectoryContents;
+};
+
 TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
 {
     Write("tree/a/in.txt", "");
@@ -426,6 +432,30 @@ TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedInto)
     EXPECT_NE(log.Text().find(prefix + Path("tree/a/up") + "' : it leads back to '" + Path("tree") + "'\n"),
               std::string::npos)
         << log.Text();
+}
+
+// A folder of a tree read before, read again, knows the folders above it:
+// a link in it to one of them is not descended into either.
+TEST_F(Allegro5FileSystemTest, ALinkToAFolderAboveIsNotDescendedIntoWhenASubfolderIsReadAgain)
+{
+    Write("tree/a/b/in.txt", "");
+    fs::create_directory_symlink("..", Path("tree/a/b/parent"));
+    fs::create_directory_symlink("../..", Path("tree/a/b/top"));
+    ListingFileSystem own;
+    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path("tree")), true);
+    ASSERT_TRUE(tree);
+    const std::shared_ptr<Folder> b = tree->SubFolders().at(Path("tree/a"))->SubFolders().at(Path("tree/a/b"));
+    vorpatest::LogCapture log;
+    own.ReadDirectoryContents(b.get(), true);
+    EXPECT_EQ(Keys(b->Files()), std::vector<std::string>{Path("tree/a/b/in.txt")});
+    EXPECT_EQ(Keys(b->SubFolders()), (std::vector<std::string>{Path("tree/a/b/parent"), Path("tree/a/b/top")}));
+    for (const auto& link : b->SubFolders()) {
+        EXPECT_TRUE(link.second->SubFolders().empty()) << link.first;
+        EXPECT_TRUE(link.second->Files().empty()) << link.first;
+    }
+    const std::string prefix = "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - not descending into '";
+    EXPECT_EQ(log.Text(), prefix + Path("tree/a/b/parent") + "' : it leads back to '" + Path("tree/a") + "'\n" +
+                              prefix + Path("tree/a/b/top") + "' : it leads back to '" + Path("tree") + "'\n");
 }
 
 // The folder read last is asked about its entries, and a folder below it
@@ -553,6 +583,37 @@ TEST_F(Allegro5FileSystemTest, AMountedArchiveIsAllTheThreadSees)
     EXPECT_EQ(files->GetFileInfo(Path("a.zipa.txt")).Size(), 13u);
     EXPECT_FALSE(files->GetFileInfo(Path("b.zip/b.txt")).Exists());
     EXPECT_EQ(Interfaces(), standard);
+}
+
+// Read inside the archive the caller mounted, a folder leaves the archive
+// mounted, every entry of it still there to be asked about and read again.
+TEST_F(Allegro5FileSystemTest, AFolderReadInsideAnArchiveTheCallerMountedLeavesItMounted)
+{
+    Zip("pack.zip", {{"x.txt", "x"}, {"d/y.txt", "y"}, {"d/e/z.txt", "z"}, {"f/w.txt", "w"}});
+    const std::string pack = Path("pack.zip");
+    ASSERT_TRUE(files->MountArchive(FilePath(pack)));
+    for (int round = 0; round < 2; ++round) {
+        const std::shared_ptr<Folder> d = files->ReadFolder(FilePath(pack + "/d"), true);
+        ASSERT_TRUE(d) << round;
+        std::vector<std::string> paths;
+        CollectPaths(*d, paths);
+        EXPECT_EQ(paths, (std::vector<std::string>{pack + "/d", pack + "/d/y.txt", pack + "/d/e", pack + "/d/e/z.txt"}))
+            << round;
+        EXPECT_NE(PHYSFS_getMountPoint(pack.c_str()), nullptr) << round;
+        EXPECT_NE(Interfaces(), standard) << round;
+        for (const char* entry : {"/x.txt", "/d", "/d/y.txt", "/d/e/z.txt", "/f", "/f/w.txt"}) {
+            EXPECT_TRUE(files->GetFileInfo(FilePath(pack + entry)).Exists()) << round << entry;
+        }
+    }
+    const std::shared_ptr<Folder> whole = files->ReadFolder(FilePath(pack), true);
+    ASSERT_TRUE(whole);
+    std::vector<std::string> all;
+    CollectPaths(*whole, all);
+    EXPECT_EQ(all, (std::vector<std::string>{pack, pack + "/x.txt", pack + "/d", pack + "/d/y.txt", pack + "/d/e",
+                                             pack + "/d/e/z.txt", pack + "/f", pack + "/f/w.txt"}));
+    files->UnmountArchive();
+    EXPECT_EQ(Interfaces(), standard);
+    EXPECT_FALSE(files->GetFileInfo(FilePath(pack + "/x.txt")).Exists());
 }
 
 TEST_F(Allegro5FileSystemTest, AnArchiveInsideAnArchiveIsLeftUnread)
@@ -852,12 +913,6 @@ TEST_F(Allegro5FileSystemTest, AnEntryOnTheDiskIsWhatAllegroSaysOfIt)
               unsigned{FS_MODE_READ | FS_MODE_WRITE | FS_MODE_EXECUTE});
     EXPECT_EQ(tree->Files().at(Path("tree/to_file"))->Info().Size(), 5u);
 }
-
-// Reads an archive of a tree it has listed, as reading the tree would.
-class ListingFileSystem : public Allegro5FileSystem {
-public:
-    using Allegro5FileSystem::ReadDirectoryContents;
-};
 
 // Listed as a zip, a FIFO by the time it is read.
 TEST_F(Allegro5FileSystemTest, AnArchiveThatBecameAFifoIsRefusedAtOnce)
@@ -1268,6 +1323,45 @@ TEST_F(Allegro5FileSystemTest, AMountBudgetCountsItsThreadsLiveBlocksAlone)
     physfs->Free(grown);
 }
 
+// A budget gives every byte up to its limit, and not one more. A budget that
+// starts within another counts alone while it stands; once it ends, the one
+// around it counts again.
+TEST_F(Allegro5FileSystemTest, AMountBudgetGivesItsLimitExactlyAndANestedOneHandsBack)
+{
+    const PHYSFS_Allocator* const physfs = PHYSFS_getAllocator();
+    ASSERT_NE(physfs, nullptr);
+    Allegro5MountBudget outer(1000);
+    void* const first = physfs->Malloc(600);
+    ASSERT_NE(first, nullptr);
+    {
+        Allegro5MountBudget inner(100);
+        void* const exact = physfs->Malloc(100);
+        EXPECT_NE(exact, nullptr);
+        EXPECT_EQ(physfs->Malloc(1), nullptr);
+        EXPECT_TRUE(inner.Refused());
+        EXPECT_EQ(inner.Live(), 100u);
+        physfs->Free(exact);
+        EXPECT_EQ(inner.Live(), 0u);
+    }
+    EXPECT_EQ(outer.Live(), 600u);
+    EXPECT_FALSE(outer.Refused());
+    void* const rest = physfs->Malloc(400);
+    EXPECT_NE(rest, nullptr);
+    EXPECT_EQ(outer.Live(), 1000u);
+    EXPECT_EQ(physfs->Malloc(1), nullptr);
+    EXPECT_TRUE(outer.Refused());
+    physfs->Free(rest);
+    EXPECT_EQ(outer.Live(), 600u);
+    void* const grown = physfs->Realloc(first, 1000);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(outer.Live(), 1000u);
+    void* const past = physfs->Realloc(grown, 1001);
+    EXPECT_EQ(past, nullptr);
+    physfs->Free(past != nullptr ? past : grown);
+    EXPECT_EQ(outer.Live(), 0u);
+    EXPECT_EQ(outer.Peak(), 1000u);
+}
+
 // Runs the call on a thread of a small stack (256 KiB), where a call a
 // level of a deep tree would overflow it.
 void OnASmallStack(const std::function<void()>& call)
@@ -1443,6 +1537,7 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
         {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, "deep.zip"},
         {"zipmixed30000", "a" + std::string(15000, '/') + std::string(15000, '\\') + "f", HeaderPacking::Plain,
          "deep.zip"},
+        {"zipbackslashes30000", "a" + std::string(30000, '\\') + "f", HeaderPacking::Plain, "deep.zip"},
     };
     for (const auto& c : cases) {
         const std::string& folder = c.folder;

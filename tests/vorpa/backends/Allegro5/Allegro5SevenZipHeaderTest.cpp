@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -99,10 +101,24 @@ TEST_F(Allegro5SevenZipHeaderTest, TheNamesOfAHeaderUnderstoodInFullAreRead)
     }
 }
 
+// The header coded from all its bytes but the last, a kEnd that the
+// decoding would give were the missing bytes taken for zeros.
+std::string CodedShortOfItsEnd(const std::string& header, HeaderPacking packing)
+{
+    SevenZipPacking packed = SevenZipPacked(header.substr(0, header.size() - 1), packing);
+    packed.coding.unpacked_size = header.size();
+    packed.coding.crc = vorpatest::Crc32(header);
+    return vorpatest::SevenZipOfPacked(packed);
+}
+
 TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
 {
     const std::string plain = SevenZipOfEmpty(kFew);
     const std::string header = SevenZipHeaderOfEmpty(kFew);
+    ASSERT_EQ(header.back(), '\0');
+    // A name's letter: the header still parses, to other names.
+    const std::size_t letter = plain.find(std::string("x\0.\0", 4));
+    ASSERT_NE(letter, std::string::npos);
     const struct {
         std::string shape;
         std::string bytes;
@@ -110,6 +126,7 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
         {"the signature alone", plain.substr(0, 6)},
         {"a start header of a wrong CRC", WithByte(plain, 8, static_cast<char>(plain[8] ^ 1))},
         {"a header of a wrong CRC", WithByte(plain, plain.size() - 4, 'z')},
+        {"a header that parses, of a wrong CRC", WithByte(plain, letter, 'w')},
         {"a truncated header", plain.substr(0, plain.size() - 1)},
         {"a header that is none", SevenZipArchive("", std::string("\x02\x00", 2))},
         {"bytes after the header's end", SevenZipArchive("", header + '\0')},
@@ -128,6 +145,8 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
                                                             })},
         {"an unpack size the stream does not fill",
          CodedAnew(header, HeaderPacking::Lzma2, [&](SevenZipCoding& c) { c.unpacked_size = header.size() + 1; })},
+        {"an LZMA stream short of its unpack size", CodedShortOfItsEnd(header, HeaderPacking::Lzma)},
+        {"an LZMA2 stream short of its unpack size", CodedShortOfItsEnd(header, HeaderPacking::Lzma2)},
         {"a decoded header of a wrong CRC", CodedAnew(header, HeaderPacking::Lzma2, [](SevenZipCoding& c) { ++c.crc; })},
         {"a packed stream past the file",
          CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.packed_size += 100; })},
@@ -137,6 +156,72 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
         const Allegro5RegularFile file = Written(c.bytes);
         EXPECT_FALSE(ReadSevenZipNames(file)) << c.shape;
         EXPECT_FALSE(Allegro5ZipDirectory(file).MayMount()) << c.shape;
+    }
+}
+
+// The process's address space now, in bytes; none when it cannot be told.
+std::uint64_t AddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            return std::stoull(line.substr(7)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// From now on the process's address space may grow by the bytes and no
+// more; false when that cannot be set.
+bool AddressSpaceGrowsAtMost(std::uint64_t bytes)
+{
+    const std::uint64_t now = AddressSpace();
+    rlimit limit{};
+    limit.rlim_cur = now + bytes;
+    limit.rlim_max = limit.rlim_cur;
+    return now != 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// What a coded header claims is no measure of what reading it takes: an
+// unpack size far past the bound is refused before anything is allocated
+// for it, and the dictionary a coder claims is never reserved, only one as
+// large as the decoded header. Each is read in a child whose address space
+// may grow by 256 MiB and no more: a larger allocation fails there, where
+// elsewhere the system would grant it unseen.
+TEST_F(Allegro5SevenZipHeaderTest, NoMemoryAHeaderClaimsIsReserved)
+{
+    const std::string header = SevenZipHeaderOfEmpty(kFew);
+    const struct {
+        std::string shape;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"an unpack size of 1 TiB", CodedAnew(header, HeaderPacking::Lzma,
+                                              [](SevenZipCoding& c) {
+                                                  c.unpacked_size = std::uint64_t{1} << 40;
+                                                  c.with_crc = false;
+                                              }),
+         false},
+        // The five properties after the flags, id and their count: the
+        // literal bits, then the dictionary's size.
+        {"an LZMA dictionary of 4 GiB",
+         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder.replace(6, 4, "\xFF\xFF\xFF\xFF"); }),
+         true},
+        {"an LZMA2 dictionary of 4 GiB",
+         CodedAnew(header, HeaderPacking::Lzma2, [](SevenZipCoding& c) { c.coder.back() = 40; }), true},
+    };
+    for (const auto& c : cases) {
+        const Allegro5RegularFile file = Written(c.bytes);
+        EXPECT_EXIT(
+            {
+                if (!AddressSpaceGrowsAtMost(std::uint64_t{256} << 20)) {
+                    std::_Exit(2);
+                }
+                const std::optional<SevenZipNames> read = ReadSevenZipNames(file);
+                std::_Exit(read.has_value() == c.read && (!read || read->names == kFew) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.shape;
     }
 }
 

@@ -215,6 +215,9 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
         // PhysicsFS makes a folder of each empty component between others.
         {"an empty component", ZipOf({{"ok.txt", "ok"}, {"a//l", "l"}})},
         {"an empty component between both separators", ZipOf({{"ok.txt", "ok"}, {"a/\\l", "l"}})},
+        {"an empty component between backslashes", ZipOf({{"ok.txt", "ok"}, {"a\\\\l", "l"}})},
+        {"a run of backslashes", ZipOf({{"ok.txt", "ok"}, {"a\\\\\\\\l", "l"}})},
+        {"a run of backslashes in a folder's name", ZipOf({{"ok.txt", "ok"}, {"\\a\\\\\\b\\", ""}})},
     };
     for (const auto& c : cases) {
         const Allegro5ZipDirectory directory(Written("doubt.zip", c.bytes));
