@@ -7,6 +7,10 @@
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
+#            On a slower machine VORPA_TEST_TIME_SCALE (a whole number, 1 by
+#            default; in the environment or on the command line) lengthens
+#            every time limit of the tests by that factor: the trees are
+#            configured with it, again whenever it changed.
 # make bench builds the release configuration and runs every benchmark, all
 #            on one Xvfb of their own (scripts/bench.sh), never on the
 #            user's display; among them ZelkClient against
@@ -38,19 +42,33 @@ FUZZ_TARGETS := record color path textfile input_names folder zip
 # An input that takes longer is kept as a hang.
 FUZZ_TIMEOUT ?= 10
 
-.PHONY: run client debug-client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
+VORPA_TEST_TIME_SCALE ?= 1
+TIME_SCALE_STAMP := $(BUILD)/time-scale
+
+.PHONY: run client debug-client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean FORCE
 
 deps:
 	@./scripts/install-deps.sh
 
-$(DEBUG_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=address
+# The factor the trees that test were last configured with: rewritten only
+# when it changes, so that only then are they configured again.
+$(TIME_SCALE_STAMP): FORCE
+	@mkdir -p $(@D)
+	@echo '$(VORPA_TEST_TIME_SCALE)' | cmp -s - $@ || echo '$(VORPA_TEST_TIME_SCALE)' >$@
 
-$(RELEASE_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+# cmake need not rewrite a cache that did not change: the touch marks the
+# tree as configured with the factor of now.
+$(DEBUG_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=address -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
 
-$(TSAN_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=thread
+$(RELEASE_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
+
+$(TSAN_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=thread -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
 
 debug: deps $(DEBUG_DIR)/CMakeCache.txt
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
