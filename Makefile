@@ -7,6 +7,10 @@
 # make test  installs what is missing, builds both configurations and runs
 #            every test (the display tests under Xvfb) in each, then runs the
 #            tests that need no display once more under ThreadSanitizer.
+#            On a slower machine VORPA_TEST_TIME_SCALE (a whole number, 1 by
+#            default; in the environment or on the command line) lengthens
+#            every time limit of the tests by that factor: the trees are
+#            configured with it, again whenever it changed.
 # make bench builds the release configuration and runs every benchmark, all
 #            on one Xvfb of their own (scripts/bench.sh), never on the
 #            user's display; among them ZelkClient against
@@ -34,23 +38,37 @@ FUZZ_DIR    := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 30
 # The game-record target writes files for every input: in memory when it can.
 FUZZ_TMPDIR  ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
-FUZZ_TARGETS := record color path textfile input_names folder zip
+FUZZ_TARGETS := record color path textfile input_names folder zip sevenzip_header
 # An input that takes longer is kept as a hang.
 FUZZ_TIMEOUT ?= 10
 
-.PHONY: run client debug-client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean
+VORPA_TEST_TIME_SCALE ?= 1
+TIME_SCALE_STAMP := $(BUILD)/time-scale
+
+.PHONY: run client debug-client test deps build debug release tsan check-sanitizers bench soak fuzz fuzz-deps clean FORCE
 
 deps:
 	@./scripts/install-deps.sh
 
-$(DEBUG_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=address
+# The factor the trees that test were last configured with: rewritten only
+# when it changes, so that only then are they configured again.
+$(TIME_SCALE_STAMP): FORCE
+	@mkdir -p $(@D)
+	@echo '$(VORPA_TEST_TIME_SCALE)' | cmp -s - $@ || echo '$(VORPA_TEST_TIME_SCALE)' >$@
 
-$(RELEASE_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+# cmake need not rewrite a cache that did not change: the touch marks the
+# tree as configured with the factor of now.
+$(DEBUG_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=address -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
 
-$(TSAN_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=thread
+$(RELEASE_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
+
+$(TSAN_DIR)/CMakeCache.txt: $(TIME_SCALE_STAMP) | deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DVORPA_SANITIZE=thread -DVORPA_TEST_TIME_SCALE=$(VORPA_TEST_TIME_SCALE)
+	@touch $@
 
 debug: deps $(DEBUG_DIR)/CMakeCache.txt
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
@@ -111,8 +129,8 @@ fuzz: fuzz-deps $(FUZZ_DIR)/CMakeCache.txt
 	@for t in $(FUZZ_TARGETS); do \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/findings/$$t || exit 1; \
-	  TMPDIR=$(FUZZ_TMPDIR) LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
-	    $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
+	  TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_DIR)/fuzz/$${t}_fuzz \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t/ \
 	    $(FUZZ_DIR)/corpus/$$t fuzz/seeds/$$t || exit 1; \
 	done

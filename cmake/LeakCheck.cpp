@@ -4,6 +4,8 @@
 // our own code leaks.
 
 #include <dlfcn.h>
+#include <physfs.h>
+#include <sanitizer/lsan_interface.h>
 
 // The libraries under Allegro keep a few allocations to the end of the
 // process. Only their libraries are named here, never a function or file of
@@ -51,4 +53,23 @@ extern "C" const char* __lsan_default_options()
 extern "C" int dlclose(void* /*handle*/) noexcept
 {
     return 0;
+}
+
+// PhysicsFS 3.0.2 loses what it makes to open an entry of a 7z (the entry's
+// reading and a copy of its bytes), as Allegro does to learn an entry's
+// size: it is never freed, the file closed or not. PhysicsFS keeps no frame
+// pointers, so the stack of such a block ends inside the library (below the
+// counting allocator the file system gives it), short of the function that
+// was called: no suppression can name the opening, only the whole library.
+// The program's own PHYSFS_openRead comes first in symbol lookup, for
+// Allegro's PhysicsFS addon too, and opens through the library's with the
+// leak check looking away from this thread: what PhysicsFS makes while it
+// opens a file goes unchecked, and nothing else of the library. What the
+// caller makes of the file (Allegro's file around it) stays checked.
+extern "C" PHYSFS_File* PHYSFS_openRead(const char* name)
+{
+    using Open = PHYSFS_File* (*)(const char*);
+    static const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "PHYSFS_openRead"));
+    const __lsan::ScopedDisabler looking_away;
+    return open != nullptr ? open(name) : nullptr;
 }

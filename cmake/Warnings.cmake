@@ -21,16 +21,6 @@ if(VORPA_SANITIZE STREQUAL "address")
   target_compile_options(vorpa_build_settings INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vorpa_build_settings INTERFACE -fsanitize=address,undefined)
-  # Every program carries its leak check's settings itself (LeakCheck.cpp),
-  # so that a plain start needs no environment. The sanitizer's runtime and
-  # the libraries loaded later find them only among the program's exported
-  # symbols.
-  target_sources(vorpa_build_settings INTERFACE
-    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/LeakCheck.cpp>)
-  target_link_options(vorpa_build_settings INTERFACE
-    LINKER:--export-dynamic-symbol=__lsan_default_suppressions
-    LINKER:--export-dynamic-symbol=__lsan_default_options
-    LINKER:--export-dynamic-symbol=dlclose)
 elseif(VORPA_SANITIZE STREQUAL "thread")
   target_compile_options(vorpa_build_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vorpa_build_settings INTERFACE -fsanitize=thread)
@@ -42,4 +32,18 @@ elseif(VORPA_SANITIZE STREQUAL "fuzzer")
   target_link_options(vorpa_build_settings INTERFACE -fsanitize=address,undefined)
 elseif(VORPA_SANITIZE)
   message(FATAL_ERROR "VORPA_SANITIZE must be empty, 'address', 'thread' or 'fuzzer', not '${VORPA_SANITIZE}'")
+endif()
+
+if(VORPA_SANITIZE STREQUAL "address" OR VORPA_SANITIZE STREQUAL "fuzzer")
+  # Every program carries its leak check's settings itself (LeakCheck.cpp),
+  # so that a plain start needs no environment, a fuzz target none either.
+  # The sanitizer's runtime and the libraries loaded later find them only
+  # among the program's exported symbols.
+  target_sources(vorpa_build_settings INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/LeakCheck.cpp>)
+  target_link_options(vorpa_build_settings INTERFACE
+    LINKER:--export-dynamic-symbol=__lsan_default_suppressions
+    LINKER:--export-dynamic-symbol=__lsan_default_options
+    LINKER:--export-dynamic-symbol=dlclose
+    LINKER:--export-dynamic-symbol=PHYSFS_openRead)
 endif()
