@@ -366,10 +366,10 @@ INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientWindowBeingMade,
                          ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"),
                          ExtensionCaseName);
 
-// Nothing was lost: the fault is the program's own, and it must show as one,
-// by the signal or, in the sanitizers' build, by their report. The program
-// waits a while (2 s) for its connection to close before it takes the fault
-// for what it is: a hang guard of ten times that.
+// Nothing was lost: the same fault is then no sign of a lost connection, and
+// it must show as the fault it is, by the signal or, in the sanitizers' build,
+// by their report. The program waits 2 s for its connection to close before it
+// takes the fault for what it is: a hang guard of ten times that.
 TEST_F(WindowBeingMade, AFaultWithTheServerStillThereStaysACrash)
 {
     ASSERT_NO_FATAL_FAILURE(RunUntilAsked("MIT-SHM", e2e::XRelay::At::TheServerRefuses));
