@@ -4,17 +4,21 @@
 // program is doing then, and whichever of its threads hears of it first, it
 // must end by itself, soon, with a failure status and one line on standard
 // error that says why; its log up to then is kept. Any program on the
-// library ends the same way, also one that meets the loss as it writes.
+// library ends the same way, also one that meets the loss as it writes, or
+// while its window is being made. A fault of another kind made then stays a
+// crash.
 
 #include "ClientRunFolder.hpp"
 #include "XSession.hpp"
 #include "endtoend/ChildProgram.hpp"
+#include "endtoend/XRelay.hpp"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +291,98 @@ TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
 
     server.Send(SIGKILL);
     ExpectEndedBecauseLost(probe, LostLine(server.Display()));
+}
+
+// Making its window, the program asks its server which extensions it has: the
+// GLX driver asks for DRI3, Present, DRI2 and MIT-SHM, in that order, as it
+// starts. The relay in front of the server stops at the first question about
+// an extension, inside the making of the window: there it kills the server, or
+// answers for it with an error. Mesa takes the missing answer about MIT-SHM
+// for one and faults.
+class WindowBeingMade : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (HasFailure() && program) {
+            std::cerr << "standard output:\n" << program->Output() << "\nstandard error:\n" << program->Errors() << '\n';
+        }
+        program.reset();
+        relay.reset();
+        server.reset();
+    }
+
+    // Starts the program on a relay in front of a server of the test's own and
+    // waits for the question.
+    void RunUntilAsked(const std::string& extension, e2e::XRelay::At at)
+    {
+        const bool goes = at == e2e::XRelay::At::TheServerGoes;
+        run = std::make_unique<vorpatest::ClientRunFolder>(fs::current_path() /
+                                                           ("run-" + extension + (goes ? "-gone" : "-refused")));
+        server = std::make_unique<OwnXServer>(run->Run());
+        ASSERT_TRUE(server->Up()) << "Xvfb did not start";
+        relay = std::make_unique<e2e::XRelay>(server->Display(), extension, at, [this] { server->Send(SIGKILL); });
+        ASSERT_TRUE(relay->Up()) << "no display number left for the relay";
+        std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+        environment.insert({{"DISPLAY", relay->Display()}, {"HOME", run->Home()}});
+        program = std::make_unique<e2e::ChildProgram>(kProgram, run->Run(), environment);
+        ASSERT_TRUE(program->Started()) << kProgram;
+        const auto asked = [this] { return relay->Met() || !program->Running(); };
+        ASSERT_TRUE(e2e::WaitUntil(asked, 30s)) << "the program never asked about " << extension;
+        ASSERT_TRUE(relay->Met()) << "the program ended without asking about " << extension;
+    }
+
+    // The question came after start-up and before the window was set up.
+    void ExpectAskedWhileTheWindowWasMade()
+    {
+        EXPECT_NE(program->Output().find(LoggedBefore(Moment::WindowShown)), std::string::npos)
+            << "asked before start-up was over";
+        EXPECT_EQ(program->Output().find(LoggedBefore(Moment::Running)), std::string::npos)
+            << "asked once the window was made";
+    }
+
+    std::unique_ptr<vorpatest::ClientRunFolder> run;
+    std::unique_ptr<OwnXServer> server;
+    std::unique_ptr<e2e::XRelay> relay;
+    std::unique_ptr<e2e::ChildProgram> program;
+};
+
+std::string ExtensionCaseName(const ::testing::TestParamInfo<const char*>& param_info)
+{
+    std::string name = param_info.param;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
+class ZelkClientWindowBeingMade : public WindowBeingMade, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ZelkClientWindowBeingMade, TheServerGoingAwayEndsItWithTheLineAsAtAnyOtherMoment)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked(GetParam(), e2e::XRelay::At::TheServerGoes));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, kInitWarning + LostLine(relay->Display())));
+    ExpectAskedWhileTheWindowWasMade();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientWindowBeingMade,
+                         ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"),
+                         ExtensionCaseName);
+
+// Nothing was lost: the same fault is then no sign of a lost connection, and
+// it must show as the fault it is, by the signal or, in the sanitizers' build,
+// by their report. The program waits 2 s for its connection to close before it
+// takes the fault for what it is: a hang guard of ten times that.
+TEST_F(WindowBeingMade, AFaultWithTheServerStillThereStaysACrash)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked("MIT-SHM", e2e::XRelay::At::TheServerRefuses));
+    const std::optional<int> status = program->WaitForExit(20s);
+    ASSERT_TRUE(status) << "still running 20 s after the refusal";
+    EXPECT_EQ(program->Errors().find("was lost"), std::string::npos);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_NE(program->Errors().find("ERROR: AddressSanitizer: SEGV"), std::string::npos);
+#else
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with status " << WEXITSTATUS(*status);
+    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+#endif
+    ExpectAskedWhileTheWindowWasMade();
 }
 
 } // namespace

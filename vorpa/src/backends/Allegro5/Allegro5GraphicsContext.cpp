@@ -75,6 +75,16 @@ void Allegro5GraphicsContext::RegisterDisplay()
     manager->AddDisplay(this, display);
 }
 
+namespace {
+
+ALLEGRO_DISPLAY* MakeDisplay(int width, int height)
+{
+    const WindowBeingMade watched;
+    return al_create_display(width, height);
+}
+
+} // namespace
+
 bool Allegro5GraphicsContext::Create(int width, int height, int flags)
 {
     Destroy();
@@ -85,7 +95,7 @@ bool Allegro5GraphicsContext::Create(int width, int height, int flags)
         flags &= ~VORPA_DIRECT3D;
     }
     al_set_new_display_flags(flags);
-    display = al_create_display(width, height);
+    display = MakeDisplay(width, height);
     if (display == nullptr) {
         VorpaCritical() << "Failed to create an allegro display for the Allegro 5 Graphics Context at "
                         << static_cast<void*>(this) << std::endl;

@@ -3,10 +3,13 @@
 
 // What Allegro 5 cannot do or check itself, asked of the window system:
 // giving a window the keyboard focus, whether there is a window system to
-// talk to at all, what happens when it goes away or refuses a request, and
-// whether a window has been destroyed under the program.
+// talk to at all, what happens when it goes away (also while a window is being
+// made) or refuses a request, and whether a window has been destroyed under
+// the program.
 
 #include <allegro5/allegro.h>
+
+#include <memory>
 
 // False when the platform refused or there is no window system to ask.
 bool GiveInputFocus(ALLEGRO_DISPLAY* display);
@@ -28,5 +31,27 @@ void HandleWindowSystemErrors();
 // window has reached the program (a flip of the display makes such a request;
 // the refusal comes back with the next reply the connection waits for).
 bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display);
+
+// Held on the thread that asks Allegro for a display, for as long as it asks.
+// When the window system goes away meanwhile, the platform's graphics library
+// can fault (it takes an answer that never came for one), on that thread and
+// before the handling above hears of the loss. While this lives, such a fault
+// ends the process as a lost connection does: the same line on standard
+// error, the same status. A fault with the connection still open, on another
+// thread, or a fault signal sent by a process, stays what it is, handled as it
+// was before (the sanitizers' report, or the end by that signal). The log is
+// flushed when it is made; lines that other threads log meanwhile may be lost
+// with such an end.
+class WindowBeingMade {
+public:
+    WindowBeingMade();
+    ~WindowBeingMade();
+    WindowBeingMade(const WindowBeingMade&) = delete;
+    WindowBeingMade& operator=(const WindowBeingMade&) = delete;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch;
+};
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5PLATFORMFOCUS_HPP

@@ -5,16 +5,22 @@
 #include <allegro5/allegro_x.h>
 
 #include <X11/Xlib.h>
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/uio.h>
+#include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -26,15 +32,37 @@ using XConnection = std::unique_ptr<Display, XDisplayCloser>;
 std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
 // One write, so that the line cannot be split by another thread's output.
+// Only what a signal handler may call: a display name too long for the line
+// is cut short.
 void WriteLostLine(const char* display_name)
 {
     constexpr char before[] = "The connection to the X display ";
     constexpr char after[] = " was lost; the program ends.\n";
     const char* name = display_name != nullptr ? display_name : "";
-    iovec parts[] = {{const_cast<char*>(before), sizeof before - 1},
-                     {const_cast<char*>(name), std::strlen(name)},
-                     {const_cast<char*>(after), sizeof after - 1}};
-    static_cast<void>(writev(STDERR_FILENO, parts, 3));
+    char line[512];
+    std::size_t length = 0;
+    const auto append = [&line, &length](const char* text, std::size_t count) {
+        std::memcpy(line + length, text, count);
+        length += count;
+    };
+    append(before, sizeof before - 1);
+    append(name, std::min(std::strlen(name), sizeof line - (sizeof before - 1) - (sizeof after - 1)));
+    append(after, sizeof after - 1);
+    static_cast<void>(write(STDERR_FILENO, line, length));
+}
+
+// The one thread that says the connection was lost; any other that finds it
+// so waits for the process to end.
+bool FirstToEnd()
+{
+    return !ending.test_and_set();
+}
+
+[[noreturn]] void AwaitTheEnd()
+{
+    for (;;) {
+        pause();
+    }
 }
 
 // Xlib's own handler calls exit() on the thread that found the connection
@@ -47,11 +75,8 @@ void WriteLostLine(const char* display_name)
 // whose holders may be waiting inside an X call.
 [[noreturn]] int EndOnLostConnection(Display* display)
 {
-    if (ending.test_and_set()) {
-        // Another thread found it first and is ending the process.
-        for (;;) {
-            pause();
-        }
+    if (!FirstToEnd()) {
+        AwaitTheEnd();
     }
     std::fflush(stdout);
     WriteLostLine(display != nullptr ? DisplayString(display) : nullptr);
@@ -168,7 +193,167 @@ void IgnoreBrokenPipes()
     }
 }
 
+// ------------------------------------------- faults while a window is made
+
+// Asked for a window, Mesa's GLX reads the answers of the server through XCB
+// and, when the connection has broken under it, takes the null answer of an
+// extension query for an answer (glXGetFBConfigs, as Allegro asks it): the
+// process faults instead of reaching the handler above. A fault on a thread
+// that is making a window, with the connection to the server closed from its
+// far end, ends the process as a lost connection does; every other fault
+// stays what it is.
+//
+// Allegro keeps its connections to itself, so the thread making a window
+// watches one of its own to the same server: the server's end of every
+// connection closes when the server ends or the link to it drops, not at the
+// same instant, and the handler waits a while for this one. The values below
+// belong to the thread making a window; -1 and null on every other. They live
+// in the program's own block of thread storage, so the handler reads them
+// without a call that could allocate.
+[[gnu::tls_model("initial-exec")]] thread_local int watched_connection = -1;
+[[gnu::tls_model("initial-exec")]] thread_local const char* watched_display = nullptr;
+
+// How long the handler waits for the watched connection to close before it
+// takes the fault for one of its own kind.
+constexpr long kCloseGraceMilliseconds = 2000;
+
+constexpr std::array<int, 2> kFaults{SIGSEGV, SIGBUS};
+
+// What the faults did before the first window being made took them over;
+// written only while no window is being made.
+std::array<struct sigaction, kFaults.size()> earlier_actions{};
+std::mutex watchers_mutex;
+int watchers = 0;
+
+long MillisecondsSince(const timespec& start)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Whether the far end closed the connection within the grace. After a fault
+// the connection serves no more: whatever the server sent on it is dropped to
+// see past it. Only what a signal handler may call.
+bool ClosedFromFarEnd(int connection)
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (long waited = 0; waited <= kCloseGraceMilliseconds; waited = MillisecondsSince(start)) {
+        pollfd watch{connection, POLLIN, 0};
+        const int ready = poll(&watch, 1, static_cast<int>(kCloseGraceMilliseconds - waited));
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready > 0 && (watch.revents & (POLLHUP | POLLERR)) != 0) {
+            return true;
+        }
+        if (ready > 0) {
+            char dropped[256];
+            const ssize_t got = recv(connection, dropped, sizeof dropped, MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const struct sigaction* EarlierAction(int signal_number)
+{
+    const auto* const it = std::find(kFaults.begin(), kFaults.end(), signal_number);
+    return &earlier_actions[static_cast<std::size_t>(it - kFaults.begin())];
+}
+
+// A fault the program's code made (not a signal sent by a process) on a
+// thread making a window, with the server gone: the line, then the end. Else
+// the handling from before this handler takes the fault: the instruction that
+// faulted runs again under it, and a signal that was sent is sent again.
+void OnFaultWhileMakingWindow(int signal_number, siginfo_t* info, void* /*context*/)
+{
+    const int saved_errno = errno;
+    const int connection = watched_connection;
+    if (info->si_code > 0 && connection >= 0 && ClosedFromFarEnd(connection)) {
+        if (!FirstToEnd()) {
+            AwaitTheEnd();
+        }
+        WriteLostLine(watched_display);
+        _exit(EXIT_FAILURE);
+    }
+    sigaction(signal_number, EarlierAction(signal_number), nullptr);
+    if (info->si_code <= 0) {
+        raise(signal_number);
+    }
+    errno = saved_errno;
+}
+
+void TakeOverFaults()
+{
+    const std::lock_guard<std::mutex> hold(watchers_mutex);
+    if (watchers++ > 0) {
+        return;
+    }
+    struct sigaction ours {};
+    ours.sa_sigaction = OnFaultWhileMakingWindow;
+    // On the thread's alternate stack when it has one (the sanitizers give
+    // their threads one), so that a stack overflow is passed on too.
+    ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&ours.sa_mask);
+    for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        sigaction(kFaults[i], &ours, &earlier_actions[i]);
+    }
+}
+
+void GiveBackFaults()
+{
+    const std::lock_guard<std::mutex> hold(watchers_mutex);
+    if (--watchers > 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < kFaults.size(); ++i) {
+        sigaction(kFaults[i], &earlier_actions[i], nullptr);
+    }
+}
+
 } // namespace
+
+struct WindowBeingMade::Watch {
+    XConnection connection;
+};
+
+// The log is flushed first: the handler cannot flush it, and nothing of the
+// library writes to it while the window is made on this thread. Without a
+// connection of its own (none can be opened, or a window is made inside the
+// making of another) the thread is not watched: the fault stays a fault.
+WindowBeingMade::WindowBeingMade()
+{
+    std::cout.flush();
+    std::fflush(stdout);
+    if (watched_connection >= 0) {
+        return;
+    }
+    XConnection connection(XOpenDisplay(nullptr));
+    if (connection == nullptr) {
+        return;
+    }
+    // What the server had to say on opening is read, so that what the handler
+    // finds there later is the server's end or nothing.
+    XSync(connection.get(), False);
+    watch = std::make_unique<Watch>(Watch{std::move(connection)});
+    watched_display = DisplayString(watch->connection.get());
+    watched_connection = ConnectionNumber(watch->connection.get());
+    TakeOverFaults();
+}
+
+WindowBeingMade::~WindowBeingMade()
+{
+    if (watch == nullptr) {
+        return;
+    }
+    GiveBackFaults();
+    watched_connection = -1;
+    watched_display = nullptr;
+}
 
 // Allegro keeps its X connection to itself: a connection of our own asks the
 // server, which serves every client's windows alike. The focus change then
