@@ -701,10 +701,15 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
         return false;
     }
     Allegro5ZipDirectory names(file);
-    // Clears what an earlier call left: a refusal without a code of its own,
-    // and the one made here, say that the archive is unreadable.
+    if (!names.MayMount()) {
+        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
+                    << "' : " << RefusalReason(names.Refusal()) << std::endl;
+        return false;
+    }
+    // Clears what an earlier call left: a refusal without a code of its own
+    // says that the archive is unreadable.
     PHYSFS_getLastErrorCode();
-    if (!names.MayMount() || !MountOpened(file, path.Path())) {
+    if (!MountOpened(file, path.Path())) {
         VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
                     << "' : " << PhysFSError(kUnreadable) << std::endl;
         return false;
