@@ -182,4 +182,37 @@ std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking
     return SevenZipOfPacked(SevenZipPacked(header, packing));
 }
 
+std::string SolidSevenZipOf(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::string data;
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        data += file.second;
+        names.push_back(file.first);
+    }
+    std::string packed;
+    std::string properties;
+    std::tie(packed, properties) = Packed(data, LZMA_FILTER_LZMA1);
+    std::string header("\x01\x04\x06\x00\x01\x09", 6); // packed: at 0, one stream
+    PutNumber(header, packed.size());
+    header += std::string("\x00\x07\x0B\x01\x00\x01", 6) + std::string("\x23\x03\x01\x01\x05", 5) + properties;
+    header += '\x0C';
+    PutNumber(header, data.size());
+    header += std::string("\x00\x08\x0D", 3); // one folder of all the files
+    PutNumber(header, files.size());
+    header += '\x09';
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        PutNumber(header, files[i].second.size());
+    }
+    header += std::string("\x0A\x01", 2);
+    for (const auto& file : files) {
+        Put(header, Crc32(file.second), 4);
+    }
+    header += std::string("\x00\x00\x05", 3);
+    PutNumber(header, files.size());
+    header += NamesProperty(names) + std::string("\x00\x00", 2);
+    const SevenZipPacking coded = SevenZipPacked(header, HeaderPacking::Lzma, packed.size());
+    return SevenZipArchive(packed + coded.packed, SevenZipEncodedHeader(coded.coding));
+}
+
 } // namespace vorpatest

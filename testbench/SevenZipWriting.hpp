@@ -2,12 +2,14 @@
 #define VORPA_TESTBENCH_SEVENZIPWRITING_HPP
 
 // 7z archives written byte by byte, for the tests and the benchmark of the
-// file system: one file stored as it is, or many empty files under exactly
-// the names given (ASCII), their header plain or LZMA- or LZMA2-compressed;
-// and the pieces to build others of, headers of other codings among them.
+// file system: one file stored as it is, many empty files under exactly
+// the names given (ASCII), their header plain or LZMA- or LZMA2-compressed,
+// or many files in one solid stream; and the pieces to build others of,
+// headers of other codings among them.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorpatest {
@@ -54,6 +56,11 @@ std::string SevenZipOfPacked(const SevenZipPacking& packed);
 // An archive whose header is encoded twice, LZMA-compressed: the decoded
 // header is itself an encoded one.
 std::string SevenZipEncodedTwice(const std::string& header);
+
+// The files, their data in one LZMA stream (solid, as the 7z tool writes by
+// default: reading a file decodes the stream up to it), the header
+// LZMA-compressed after it.
+std::string SolidSevenZipOf(const std::vector<std::pair<std::string, std::string>>& files);
 
 } // namespace vorpatest
 
