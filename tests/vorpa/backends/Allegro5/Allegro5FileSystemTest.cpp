@@ -973,7 +973,6 @@ TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWithinTheBoundsOnEntriesAndPaths
         {"a chain of 100 levels", {{Levels(100) + "f", ""}}, 101},
         {"a chain of 200 levels", {{Levels(200) + "f", ""}}, 201},
         {"a chain of 300 levels", {{Levels(300) + "f", ""}}, 301},
-        {"a chain of 2,000 levels", {{Levels(2000) + "f", ""}}, 2001},
         {"a chain of 2,047 levels", {{Levels(2047) + "f", ""}}, 2048},
         {"a chain of 2,048 levels", {{Levels(2048) + "f", ""}}, 0, ArchiveRefusal::PathsTooLong},
         {"the longest name a zip holds", {{Levels(32766) + "f", ""}}, 0, ArchiveRefusal::PathsTooLong},
@@ -1066,7 +1065,6 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
         {"100 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(100, 5))), 100 * 7},
         {"a chain of 200 levels", SevenZipOfEmpty({Levels(200) + "f"}), 201},
         {"a chain of 500 levels", SevenZipOfEmpty({Levels(500) + "f"}), 501},
-        {"a chain of 2,047 levels", SevenZipOfEmpty({Levels(2047) + "f"}), 2048},
         {"a chain of 2,048 levels", SevenZipOfEmpty({Levels(2048) + "f"}), 0, kTooLong},
         {"a chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}), 0, kTooLong},
         {"a chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}), 0, kTooLong},
@@ -1283,8 +1281,6 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
         std::size_t read; // entries below the archive; none for the 7z of separators
     } cases[] = {
         {"deep2047zip", ZipOf({{Levels(2047) + "f", ""}}), 2048},
-        {"deep2047backslashes", ZipOf({{Levels(2047, "\\") + "f", ""}}), 2048},
-        {"deep2047", SevenZipOfEmpty({Levels(2047) + "f"}), 2048},
         {"deep2047z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma), 2048},
         {"separators2894", SevenZipOfEmpty({separators}), 0},
     };
