@@ -1161,11 +1161,11 @@ TEST_F(Allegro5FileSystemTest, AMountBudgetCountsItsThreadsLiveBlocksAlone)
 
 // Runs the call on a thread of a small stack (256 KiB), where a call a
 // level of a deep tree would overflow it.
-void OnASmallStack(const std::function<void()>& call)
+void OnASmallStack(const std::function<void()>& call, std::size_t stack = std::size_t{256} * 1024)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
     pthread_t thread;
     const auto run = [](void* given) -> void* {
         (*static_cast<const std::function<void()>*>(given))();
@@ -1266,6 +1266,15 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
     }
 }
 
+// The small stack the deepest names within the bounds are read on: under
+// ThreadSanitizer, whose frames PhysicsFS's calls go through, four times as
+// large.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kStackForTheDeepest = std::size_t{1024} * 1024;
+#else
+constexpr std::size_t kStackForTheDeepest = std::size_t{256} * 1024;
+#endif
+
 // The deepest names within the bound on paths make PhysicsFS go as many
 // calls deep as it makes folders: 2,048 levels of one-letter folders, and
 // in a 7z, where every "/" makes one, 2,895 levels of a name of separators.
@@ -1295,7 +1304,7 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
                     Allegro5FileSystem own;
                     const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(c.folder)), true);
                     read = tree ? EntriesBelow(*tree->Archives().at(archive)) : 0;
-                });
+                }, kStackForTheDeepest);
                 // The 7z's folders of empty names are skipped as names that place
                 // them elsewhere; the archive is mounted all the same.
                 const bool as_told = (c.read == 0 || read == c.read) &&
