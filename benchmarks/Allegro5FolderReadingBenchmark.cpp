@@ -5,6 +5,14 @@
 // the folder read), so that a cost per byte that stays flat from 1 KB to 1 MB
 // shows the reading linear in them. The baselines: PhysicsFS alone on the
 // same zips, and the standard library's walk of the same folders.
+//
+// Archives are read up to the bound on their entries (24,000, names and the
+// folders they lie in): a wide 7z of names in one folder, zips of 7-level
+// chains under folders of their own (with either separator), and files in
+// folders as a zip and as a solid 7z, each from about 1,000 entries to the
+// bound. Their counter "per_entry" is the time of a reading over its entries,
+// which stays flat where the reading is linear; PhysicsFS alone (mounted,
+// each folder listed, each entry asked about once) is beside each.
 
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
@@ -21,8 +29,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -129,13 +139,11 @@ void BM_ZipLeavesUnderOneFolder(benchmark::State& state)
     ReadTree(state, tree.folder, static_cast<std::size_t>(1 + state.range(0) + state.range(1)), tree.bytes);
 }
 
-// PhysicsFS alone on the same zip: mounted, each folder listed, each entry
+// PhysicsFS alone on the archive: mounted, each folder listed, each entry
 // asked about once.
-void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
+void PhysFSAlone(benchmark::State& state, const std::string& zip)
 {
-    const ZipTree tree = WrittenZip(state);
     TheReader();
-    const std::string zip = tree.folder + "/pack.zip";
     for (auto _ : state) {
         if (PHYSFS_mount(zip.c_str(), nullptr, 0) == 0) {
             state.SkipWithError("PhysicsFS does not mount the zip");
@@ -160,16 +168,24 @@ void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
         PHYSFS_unmount(zip.c_str());
         benchmark::DoNotOptimize(names);
     }
+}
+
+void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
+{
+    const ZipTree tree = WrittenZip(state);
+    PhysFSAlone(state, tree.folder + "/pack.zip");
     state.SetBytesProcessed(state.iterations() * tree.bytes);
 }
 
-// About 1 KB, 16 KB, 256 KB and 1 MB of names at each depth.
+// About 1 KB, 16 KB, 256 KB and 1 MB of names at the depth of 64, and
+// names in one folder up to the bound on entries.
 #define VORPA_ZIP_SHAPES(benchmark_)                                                                               \
     BENCHMARK(benchmark_)                                                                                          \
         ->Args({1, 57})                                                                                            \
         ->Args({1, 910})                                                                                           \
-        ->Args({1, 14564})                                                                                         \
-        ->Args({1, 58254})                                                                                         \
+        ->Args({1, 3999})                                                                                          \
+        ->Args({1, 11999})                                                                                         \
+        ->Args({1, 23999})                                                                                         \
         ->Args({64, 7})                                                                                            \
         ->Args({64, 114})                                                                                          \
         ->Args({64, 1828})                                                                                         \
@@ -178,6 +194,174 @@ void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
 
 VORPA_ZIP_SHAPES(BM_ZipLeavesUnderOneFolder);
 VORPA_ZIP_SHAPES(BM_ZipLeavesUnderOneFolderPhysFSAlone);
+
+// An archive of the shape written in a folder of its own, once.
+struct ArchiveTree {
+    std::string folder;
+    std::string archive;
+    std::size_t entries = 0;
+};
+
+ArchiveTree WrittenArchive(const std::string& name, const std::string& kind, std::size_t entries,
+                           const std::function<std::string()>& bytes)
+{
+    ArchiveTree tree;
+    tree.folder = TheReader().scratch.Path(name);
+    tree.archive = tree.folder + "/pack." + kind;
+    tree.entries = entries;
+    if (!fs::exists(tree.archive)) {
+        fs::create_directories(tree.folder);
+        std::ofstream(tree.archive, std::ios::binary) << bytes();
+    }
+    return tree;
+}
+
+// The time of an iteration over the entries read.
+void CountPerEntry(benchmark::State& state, std::size_t entries)
+{
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["per_entry"] = benchmark::Counter(static_cast<double>(entries),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void ReadArchive(benchmark::State& state, const ArchiveTree& tree)
+{
+    // The archive itself and its entries.
+    ReadTree(state, tree.folder, 1 + tree.entries, 0);
+    CountPerEntry(state, tree.entries);
+}
+
+void ReadArchiveWithPhysFSAlone(benchmark::State& state, const ArchiveTree& tree)
+{
+    PhysFSAlone(state, tree.archive);
+    CountPerEntry(state, tree.entries);
+}
+
+// Argument: the number of names, in one folder, of empty files; the header
+// LZMA-compressed, as the 7z tool writes it.
+ArchiveTree WideSevenZip(const benchmark::State& state)
+{
+    const std::int64_t names = state.range(0);
+    return WrittenArchive("wide-7z-" + std::to_string(names), "7z", static_cast<std::size_t>(names), [names] {
+        std::vector<std::string> all;
+        for (std::int64_t i = 0; i < names; ++i) {
+            all.push_back(LeafName(i));
+        }
+        return vorpatest::SevenZipOfEmpty(all, vorpatest::HeaderPacking::Lzma);
+    });
+}
+
+void BM_WideSevenZip(benchmark::State& state) { ReadArchive(state, WideSevenZip(state)); }
+void BM_WideSevenZipPhysFSAlone(benchmark::State& state) { ReadArchiveWithPhysFSAlone(state, WideSevenZip(state)); }
+
+#define VORPA_WIDE_SHAPES(benchmark_)                                                                              \
+    BENCHMARK(benchmark_)->Arg(1000)->Arg(4000)->Arg(12000)->Arg(24000)->Unit(benchmark::kMillisecond)
+
+VORPA_WIDE_SHAPES(BM_WideSevenZip);
+VORPA_WIDE_SHAPES(BM_WideSevenZipPhysFSAlone);
+
+// Arguments: the number of chains, each a folder of its own, seven levels of
+// one-letter folders below it and a file at the end (nine entries); whether
+// the separator is the backslash, as a zip made on DOS names them.
+ArchiveTree ZipChains(const benchmark::State& state)
+{
+    const std::int64_t chains = state.range(0);
+    const bool dos = state.range(1) != 0;
+    const std::string separator = dos ? "\\" : "/";
+    return WrittenArchive("zip-chains-" + std::to_string(chains) + (dos ? "-dos" : ""), "zip",
+                          static_cast<std::size_t>(9 * chains), [chains, separator] {
+                              std::vector<vorpatest::ZipEntry> entries;
+                              for (std::int64_t i = 0; i < chains; ++i) {
+                                  std::string name = "c" + std::to_string(100000 + i);
+                                  for (int level = 0; level < 7; ++level) {
+                                      name += separator + "a";
+                                  }
+                                  entries.push_back({name + separator + "f", ""});
+                              }
+                              return vorpatest::ZipOf(entries);
+                          });
+}
+
+void BM_ZipChains(benchmark::State& state) { ReadArchive(state, ZipChains(state)); }
+void BM_ZipChainsPhysFSAlone(benchmark::State& state) { ReadArchiveWithPhysFSAlone(state, ZipChains(state)); }
+
+// About 1,000, 4,000, 12,000 and 24,000 entries.
+#define VORPA_CHAIN_SHAPES(benchmark_)                                                                             \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({112, 0})                                                                                           \
+        ->Args({445, 0})                                                                                           \
+        ->Args({1334, 0})                                                                                          \
+        ->Args({2666, 0})                                                                                          \
+        ->Args({112, 1})                                                                                           \
+        ->Args({2666, 1})                                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_CHAIN_SHAPES(BM_ZipChains);
+VORPA_CHAIN_SHAPES(BM_ZipChainsPhysFSAlone);
+
+// Arguments: the number of small files, the number of folders they are
+// spread over (20,000 in 200: a user's collection); the second kind, a solid
+// 7z, holds their data in one LZMA stream, as the 7z tool writes by default.
+std::vector<std::pair<std::string, std::string>> FilesInFolders(std::int64_t files, std::int64_t folders)
+{
+    std::vector<std::pair<std::string, std::string>> all;
+    for (std::int64_t folder = 0; folder < folders; ++folder) {
+        for (std::int64_t i = folder; i < files; i += folders) {
+            all.emplace_back("d" + std::to_string(1000 + folder) + "/" + LeafName(i), "data " + std::to_string(i));
+        }
+    }
+    return all;
+}
+
+ArchiveTree FilesInFoldersArchive(const benchmark::State& state, const std::string& kind)
+{
+    const std::int64_t files = state.range(0);
+    const std::int64_t folders = state.range(1);
+    return WrittenArchive("files-" + kind + "-" + std::to_string(files) + "-" + std::to_string(folders), kind,
+                          static_cast<std::size_t>(files + folders), [files, folders, kind] {
+                              const auto all = FilesInFolders(files, folders);
+                              if (kind == "7z") {
+                                  std::vector<vorpatest::SevenZipEntry> solid;
+                                  for (const auto& file : all) {
+                                      solid.push_back({file.first, file.second});
+                                  }
+                                  return vorpatest::SevenZipSolid(solid, vorpatest::HeaderPacking::Lzma);
+                              }
+                              std::vector<vorpatest::ZipEntry> entries;
+                              for (const auto& file : all) {
+                                  entries.push_back({file.first, file.second});
+                              }
+                              return vorpatest::ZipOf(entries);
+                          });
+}
+
+void BM_FilesInFoldersZip(benchmark::State& state) { ReadArchive(state, FilesInFoldersArchive(state, "zip")); }
+void BM_FilesInFoldersZipPhysFSAlone(benchmark::State& state)
+{
+    ReadArchiveWithPhysFSAlone(state, FilesInFoldersArchive(state, "zip"));
+}
+void BM_FilesInFoldersSolidSevenZip(benchmark::State& state) { ReadArchive(state, FilesInFoldersArchive(state, "7z")); }
+void BM_FilesInFoldersSolidSevenZipPhysFSAlone(benchmark::State& state)
+{
+    ReadArchiveWithPhysFSAlone(state, FilesInFoldersArchive(state, "7z"));
+}
+
+// About 1,000, 4,000, 12,000 entries, the user's 20,000 files in 200
+// folders, and the bound.
+#define VORPA_FILES_SHAPES(benchmark_)                                                                             \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({1000, 10})                                                                                         \
+        ->Args({4000, 40})                                                                                         \
+        ->Args({12000, 120})                                                                                       \
+        ->Args({20000, 200})                                                                                       \
+        ->Args({23760, 240})                                                                                       \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_FILES_SHAPES(BM_FilesInFoldersZip);
+VORPA_FILES_SHAPES(BM_FilesInFoldersZipPhysFSAlone);
+VORPA_FILES_SHAPES(BM_FilesInFoldersSolidSevenZip);
+VORPA_FILES_SHAPES(BM_FilesInFoldersSolidSevenZipPhysFSAlone);
 
 // The chain's folders below the top, then the leaves at its end: their paths
 // below the top.

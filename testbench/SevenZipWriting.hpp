@@ -2,9 +2,10 @@
 #define VORPA_TESTBENCH_SEVENZIPWRITING_HPP
 
 // 7z archives written byte by byte, for the tests and the benchmark of the
-// file system: one file stored as it is, or many empty files under exactly
-// the names given (ASCII), their header plain or LZMA- or LZMA2-compressed;
-// and the pieces to build others of, headers of other codings among them.
+// file system: one file stored as it is, many empty files under exactly
+// the names given (ASCII), their header plain or LZMA- or LZMA2-compressed,
+// or many files in one solid stream; and the pieces to build others of,
+// headers of other codings among them.
 
 #include <cstdint>
 #include <optional>

@@ -13,6 +13,7 @@
 #include "ZipsInDoubt.hpp"
 
 #include "Vorpa/Exception.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
@@ -78,6 +79,13 @@ std::vector<std::string> Keys(const Map& map)
         keys.push_back(entry.first);
     }
     return keys;
+}
+
+// The line that says why the archive is not mounted.
+std::string Refused(const std::string& archive, ArchiveRefusal why)
+{
+    return "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive + "' : " +
+           RefusalReason(why) + "\n";
 }
 
 // Every path in the tree below the folder, the folder's own first.
@@ -745,23 +753,23 @@ TEST_F(Allegro5FileSystemTest, AnArchiveKeepsItsGoodEntriesBesideTheOnesItSkips)
 // an end record, without an error code of its own, and end the process (a
 // failed assertion) on mounting the second, whose zip64 locator points one
 // byte past the record right before it: the zip reading refuses both before
-// PhysicsFS sees them.
-TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsCalledUnreadable)
+// PhysicsFS sees them, and says why.
+TEST_F(Allegro5FileSystemTest, AnArchivePhysFSCannotReadIsRefusedWithItsReason)
 {
     const std::vector<vorpatest::ZipEntry> entries{{"a.txt", "a"}};
     const struct {
         std::string name;
         std::string bytes;
+        ArchiveRefusal refusal;
     } cases[] = {
-        {"cut.zip", a5test::CutEnd(entries)},
-        {"locator.zip", a5test::LocatorPastItsRecord(entries)},
+        {"cut.zip", a5test::CutEnd(entries), ArchiveRefusal::DirectoryInDoubt},
+        {"locator.zip", a5test::LocatorPastItsRecord(entries), ArchiveRefusal::Zip64},
     };
     for (const auto& c : cases) {
         Write(c.name, c.bytes);
         vorpatest::LogCapture log;
         EXPECT_FALSE(files->MountArchive(FilePath(Path(c.name))));
-        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + Path(c.name) +
-                                  "' : the archive is unreadable\n");
+        EXPECT_EQ(log.Text(), Refused(Path(c.name), c.refusal));
         EXPECT_EQ(Interfaces(), standard);
     }
 }
@@ -774,14 +782,19 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
     const struct {
         std::string name;
         std::string bytes;
+        ArchiveRefusal refusal;
     } cases[] = {
-        {"cut_end.zip", a5test::CutEndAfterZip64()},
-        {"cut_end_in_comment.zip", a5test::CutEndInComment()},
-        {"zip64_block.zip", a5test::Zip64BlockPastItsField()},
-        {"locator_first.zip", a5test::LocatorFirstAtZip64End()},
-        {"locator_alone.zip", a5test::Zip64PartAloneBeforeTheEnd(vorpatest::ZipPart::Kind::Locator)},
-        {"link_then_plain.zip", ZipOf({{"l", "/.x", kSymbolicLink}, {"l", "p"}})},
-        {"plain_then_link.zip", ZipOf({{"l", "p"}, {"l", "/.x", kSymbolicLink}})},
+        {"cut_end.zip", a5test::CutEndAfterZip64(), ArchiveRefusal::Zip64},
+        {"cut_end_in_comment.zip", a5test::CutEndInComment(), ArchiveRefusal::Zip64},
+        {"zip64_block.zip", a5test::Zip64BlockPastItsField(), ArchiveRefusal::Zip64},
+        {"locator_first.zip", a5test::LocatorFirstAtZip64End(), ArchiveRefusal::Zip64},
+        {"locator_alone.zip", a5test::Zip64PartAloneBeforeTheEnd(vorpatest::ZipPart::Kind::Locator),
+         ArchiveRefusal::Zip64},
+        {"link_then_plain.zip", ZipOf({{"l", "/.x", kSymbolicLink}, {"l", "p"}}), ArchiveRefusal::NameTwice},
+        {"plain_then_link.zip", ZipOf({{"l", "p"}, {"l", "/.x", kSymbolicLink}}), ArchiveRefusal::NameTwice},
+        {"cut_end_plain.zip", a5test::CutEnd({{"a.txt", "a"}, {"l", "/.x", kSymbolicLink}}),
+         ArchiveRefusal::DirectoryInDoubt},
+        {"empty_component.zip", ZipOf({{"a//l", "/.x", kSymbolicLink}}), ArchiveRefusal::EmptyComponent},
     };
     for (const auto& c : cases) {
         const std::string folder = "in_doubt_" + c.name;
@@ -794,8 +807,7 @@ TEST_F(Allegro5FileSystemTest, AZipWhoseDirectoryIsInDoubtIsUnreadableAndTheFold
         const std::string archive = Path(folder + "/" + c.name);
         EXPECT_TRUE(tree->Archives().at(archive)->Files().empty()) << c.name;
         EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.name;
-        EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
-                                  "' : the archive is unreadable\n");
+        EXPECT_EQ(log.Text(), Refused(archive, c.refusal));
         EXPECT_EQ(Interfaces(), standard);
     }
 }
@@ -1147,29 +1159,54 @@ std::vector<ZipEntry> SeparateChains(int chains, int depth)
     return entries;
 }
 
+// Files spread over folders of their own, each folder listed before its
+// files.
+std::vector<ZipEntry> FilesInFolders(int files, int folders)
+{
+    std::vector<ZipEntry> entries;
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::string name = "d" + std::to_string(1000 + folder) + "/";
+        entries.push_back({name, ""});
+        for (int i = folder; i < files; i += folders) {
+            entries.push_back({name + "f" + std::to_string(100000 + i), "x"});
+        }
+    }
+    return entries;
+}
+
 // PhysicsFS keeps every folder a name lies in under its whole path, so what
-// it keeps of a name grows as the square of its depth: a zip is mounted only
-// where that stays within sixteen times its directory (and 64 KiB more), and
-// is otherwise unreadable, the folder around it read.
-TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsDirectory)
+// it keeps of a name grows as the square of its depth, and its time as the
+// square of its entries: a zip is mounted only within the bounds on its
+// entries (its names and the folders they lie in, 24,000) and on the bytes
+// of their paths (4 MiB, a chain of 2,047 one-letter levels), whatever its
+// directory's size, and is otherwise refused with the bound it passes, the
+// folder around it read.
+TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
 {
     const struct {
         std::string shape;
         std::vector<ZipEntry> entries;
         std::size_t read; // entries below the archive; none when refused
+        ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
     } cases[] = {
         {"a chain of 100 levels", {{Levels(100) + "f", ""}}, 101},
         {"a chain of 200 levels", {{Levels(200) + "f", ""}}, 201},
-        {"a chain of 300 levels", {{Levels(300) + "f", ""}}, 0},
-        {"a chain of 2,000 levels", {{Levels(2000) + "f", ""}}, 0},
-        {"the longest name a zip holds", {{Levels(32766) + "f", ""}}, 0},
+        {"a chain of 300 levels", {{Levels(300) + "f", ""}}, 301},
+        {"a chain of 2,047 levels", {{Levels(2047) + "f", ""}}, 2048},
+        {"a chain of 2,048 levels", {{Levels(2048) + "f", ""}}, 0, ArchiveRefusal::PathsTooLong},
+        {"the longest name a zip holds", {{Levels(32766) + "f", ""}}, 0, ArchiveRefusal::PathsTooLong},
         {"300 leaves under a folder 1,000 levels deep", LeavesUnder(Levels(1000), 300), 1300},
-        {"2 leaves under a folder 1,000 levels deep", LeavesUnder(Levels(1000), 2), 0},
+        {"2 leaves under a folder 1,000 levels deep", LeavesUnder(Levels(1000), 2), 1002},
         {"200 chains of 5 levels", SeparateChains(200, 5), 200 * 7},
-        {"200 chains of 20 levels", SeparateChains(200, 20), 0},
+        {"200 chains of 20 levels", SeparateChains(200, 20), 200 * 22},
         {"a chain of 100 levels of backslashes", {{Levels(100, "\\") + "f", ""}}, 101},
-        {"a chain of 2,000 levels of backslashes", {{Levels(2000, "\\") + "f", ""}}, 0},
-        {"a chain of 2,000 levels of both separators", {{Levels(1000, "\\/") + "f", ""}}, 0},
+        {"a chain of 2,000 levels of backslashes", {{Levels(2000, "\\") + "f", ""}}, 2001},
+        {"a chain of 2,048 levels of backslashes", {{Levels(2048, "\\") + "f", ""}}, 0,
+         ArchiveRefusal::PathsTooLong},
+        {"a chain of 2,000 levels of both separators", {{Levels(1000, "\\/") + "f", ""}}, 0,
+         ArchiveRefusal::EmptyComponent},
+        {"23,800 files in 200 folders", FilesInFolders(23800, 200), 24000},
+        {"23,801 files in 200 folders", FilesInFolders(23801, 200), 0, ArchiveRefusal::TooManyEntries},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -1183,10 +1220,7 @@ TEST_F(Allegro5FileSystemTest, AZipIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByI
         ASSERT_TRUE(tree) << c.shape;
         const std::string archive = Path(folder + "/deep.zip");
         EXPECT_EQ(EntriesBelow(*tree->Archives().at(archive)), c.read) << c.shape;
-        EXPECT_EQ(log.Text(), c.read != 0 ? std::string()
-                                           : "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" +
-                                                 archive + "' : the archive is unreadable\n")
-            << c.shape;
+        EXPECT_EQ(log.Text(), c.read != 0 ? std::string() : Refused(archive, c.refusal)) << c.shape;
         EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.shape;
         EXPECT_EQ(Keys(tree->Archives().at(Path(folder + "/ok.zip"))->Files()),
                   std::vector<std::string>{Path(folder + "/ok.zip/ok.txt")})
@@ -1204,15 +1238,27 @@ std::vector<std::string> NamesOf(const std::vector<ZipEntry>& entries)
     return names;
 }
 
+// The files' names alone: the 7z written holds empty files only, and a
+// folder's name would name one.
+std::vector<std::string> NamesInFolders(int files, int folders)
+{
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : FilesInFolders(files, folders)) {
+        if (entry.name.back() != '/') {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
 // A 7z is mounted only where its header is understood in full and its names
-// are within a zip's bound, the header standing for the directory; what
-// PhysicsFS keeps of it is bounded besides by the file's size while it
-// mounts it. Any other 7z is unreadable, the folder around it read, even
-// where a compressed header of a few hundred bytes names a deep chain. Each
-// reading runs in a child (PhysicsFS leaks on the 7z entries that Allegro
-// opens), which says by its status whether the tree was as told, and what
-// it was otherwise.
-TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByItsSize)
+// are within a zip's bounds; what PhysicsFS keeps of it is bounded besides
+// by the file's size while it mounts it. Any other 7z is refused with its
+// reason, the folder around it read, even where a compressed header of a few
+// hundred bytes names a deep chain. Each reading runs in a child (PhysicsFS
+// leaks on the 7z entries that Allegro opens), which says by its status
+// whether the tree was as told, and what it was otherwise.
+TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
 {
     const std::vector<std::string> few{Levels(10) + "f", "x.txt", "d/y.txt"};
     const std::string header = SevenZipHeaderOfEmpty(few);
@@ -1220,32 +1266,42 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByIt
     copied.packed = header;
     copied.coding = {std::string("\x01\x00", 2), 0, header.size(), header.size()};
     SevenZipPacking past_bound = SevenZipPacked(header, HeaderPacking::Lzma);
-    past_bound.coding.unpacked_size = Allegro5MountBudget::LimitFor(1024);
+    past_bound.coding.unpacked_size = ArchiveBounds::kMostSevenZipHeader + 1;
     past_bound.coding.with_crc = false;
     std::string wrong_crc = SevenZipOfEmpty(few);
     wrong_crc.back() ^= 1;
     const std::string whole = SevenZipOfEmpty(few);
+    constexpr ArchiveRefusal kTooLong = ArchiveRefusal::PathsTooLong;
+    constexpr ArchiveRefusal kDamaged = ArchiveRefusal::SevenZipHeaderNotUnderstood;
     const struct {
         std::string shape;
         std::string archive;
         std::size_t read; // entries below the archive; none when refused
+        ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
     } cases[] = {
         {"a chain of 10 levels and two more files", SevenZipOfEmpty(few), 14},
-        {"200 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(200, 5))), 0},
+        {"200 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(200, 5))), 200 * 7},
         {"100 chains of 5 levels", SevenZipOfEmpty(NamesOf(SeparateChains(100, 5))), 100 * 7},
         {"a chain of 200 levels", SevenZipOfEmpty({Levels(200) + "f"}), 201},
-        {"a chain of 500 levels", SevenZipOfEmpty({Levels(500) + "f"}), 0},
-        {"a chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}), 0},
-        {"a chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}), 0},
+        {"a chain of 500 levels", SevenZipOfEmpty({Levels(500) + "f"}), 501},
+        {"a chain of 2,048 levels", SevenZipOfEmpty({Levels(2048) + "f"}), 0, kTooLong},
+        {"a chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}), 0, kTooLong},
+        {"a chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}), 0, kTooLong},
         {"a compressed chain of 10 levels and two more files", SevenZipOfEmpty(few, HeaderPacking::Lzma), 14},
         {"an LZMA2 chain of 10 levels and two more files", SevenZipOfEmpty(few, HeaderPacking::Lzma2), 14},
-        {"a compressed chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}, HeaderPacking::Lzma), 0},
-        {"a compressed chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}, HeaderPacking::Lzma), 0},
-        {"a header of a wrong CRC", wrong_crc, 0},
-        {"a header stored by the copying coder", SevenZipOfPacked(copied), 0},
-        {"an unpack size past the mount's bound", SevenZipOfPacked(past_bound), 0},
-        {"a truncated header", whole.substr(0, whole.size() - 2), 0},
-        {"a header encoded twice", SevenZipEncodedTwice(header), 0},
+        {"a compressed chain of 3,000 levels", SevenZipOfEmpty({Levels(3000) + "f"}, HeaderPacking::Lzma), 0,
+         kTooLong},
+        {"a compressed chain of 30,000 levels", SevenZipOfEmpty({Levels(30000) + "f"}, HeaderPacking::Lzma), 0,
+         kTooLong},
+        {"2,000 files in 20 folders", SevenZipOfEmpty(NamesInFolders(2000, 20)), 2020},
+        {"23,801 files in 200 folders", SevenZipOfEmpty(NamesInFolders(23801, 200)), 0,
+         ArchiveRefusal::TooManyEntries},
+        {"a header of a wrong CRC", wrong_crc, 0, kDamaged},
+        {"a header stored by the copying coder", SevenZipOfPacked(copied), 0, ArchiveRefusal::SevenZipHeaderCoder},
+        {"an unpack size past what the bounds need", SevenZipOfPacked(past_bound), 0,
+         ArchiveRefusal::SevenZipHeaderTooLarge},
+        {"a truncated header", whole.substr(0, whole.size() - 2), 0, kDamaged},
+        {"a header encoded twice", SevenZipEncodedTwice(header), 0, kDamaged},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -1253,13 +1309,12 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWhereWhatPhysFSKeepsIsBoundedByIt
         Write(folder + "/deep.7z", c.archive);
         Write(folder + "/beside.txt", "b");
         const std::string archive = Path(folder + "/deep.7z");
-        const std::string refusal = "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + archive +
-                                    "' : the archive is unreadable\n";
+        const std::string refusal = Refused(archive, c.refusal);
         EXPECT_EXIT(
             {
                 vorpatest::LogCapture log;
                 const std::shared_ptr<Folder> tree =
-                    ReturnsWithin(std::chrono::seconds(20), [&] { return Read(folder, true); });
+                    ReturnsWithin(std::chrono::seconds(120), [&] { return Read(folder, true); });
                 const std::size_t read = tree ? EntriesBelow(*tree->Archives().at(archive)) : 0;
                 const bool as_told = tree && read == c.read &&
                                      log.Text() == (c.read != 0 ? std::string() : refusal) &&
@@ -1364,11 +1419,11 @@ TEST_F(Allegro5FileSystemTest, AMountBudgetGivesItsLimitExactlyAndANestedOneHand
 
 // Runs the call on a thread of a small stack (256 KiB), where a call a
 // level of a deep tree would overflow it.
-void OnASmallStack(const std::function<void()>& call)
+void OnASmallStack(const std::function<void()>& call, std::size_t stack = std::size_t{256} * 1024)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} * 1024), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
     pthread_t thread;
     const auto run = [](void* given) -> void* {
         (*static_cast<const std::function<void()>*>(given))();
@@ -1521,10 +1576,12 @@ TEST_F(Allegro5FileSystemTest, AFolderPastThePathLimitIsAFolderAndAWarningNamesI
 // read. In a child, where an overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
 {
+    constexpr ArchiveRefusal kTooLong = ArchiveRefusal::PathsTooLong;
     const struct {
         std::string folder;
         std::string name;
         HeaderPacking packing;
+        ArchiveRefusal refusal = kTooLong;
         const char* archive = "deep.7z";
     } cases[] = {
         {"deep3000", Levels(3000) + "f", HeaderPacking::Plain},
@@ -1534,10 +1591,12 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
         {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
         // PhysicsFS makes a folder of each empty component of a zip's name
         // too, where the zip reading counted none.
-        {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, "deep.zip"},
-        {"zipmixed30000", "a" + std::string(15000, '/') + std::string(15000, '\\') + "f", HeaderPacking::Plain,
+        {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, ArchiveRefusal::EmptyComponent,
          "deep.zip"},
-        {"zipbackslashes30000", "a" + std::string(30000, '\\') + "f", HeaderPacking::Plain, "deep.zip"},
+        {"zipbackslashes30000", "a" + std::string(30000, '\\') + "f", HeaderPacking::Plain,
+         ArchiveRefusal::EmptyComponent, "deep.zip"},
+        {"zipmixed30000", "a" + std::string(15000, '/') + std::string(15000, '\\') + "f", HeaderPacking::Plain,
+         ArchiveRefusal::EmptyComponent, "deep.zip"},
     };
     for (const auto& c : cases) {
         const std::string& folder = c.folder;
@@ -1558,13 +1617,63 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
                     as_told = tree && EntriesBelow(*tree->Archives().at(archive)) == 0 &&
                               Keys(tree->Files()) == std::vector<std::string>{Path(folder + "/beside.txt")};
                 });
-                as_told = as_told && log.Text() == "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot "
-                                                   "mount '" + archive + "' : the archive is unreadable\n";
+                as_told = as_told && log.Text() == Refused(archive, c.refusal);
                 std::fprintf(stderr, "logged '%s'\n", log.Text().c_str());
                 std::_Exit(as_told ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << folder;
+    }
+}
+
+// The small stack the deepest names within the bounds are read on: under
+// ThreadSanitizer, whose frames PhysicsFS's calls go through, four times as
+// large.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kStackForTheDeepest = std::size_t{1024} * 1024;
+#else
+constexpr std::size_t kStackForTheDeepest = std::size_t{256} * 1024;
+#endif
+
+// The deepest names within the bound on paths make PhysicsFS go as many
+// calls deep as it makes folders: 2,048 levels of one-letter folders, and
+// in a 7z, where every "/" makes one, 2,895 levels of a name of separators.
+// Mounted and read on a thread of a small stack too, in a child, where an
+// overflow ends no other test.
+TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStack)
+{
+    // (2,895 × 2,896) / 2 bytes of paths: 1, 2, ... 2,895 bytes.
+    const std::string separators = "a" + std::string(2894, '/') + "f";
+    const struct {
+        std::string folder;
+        std::string archive;
+        std::size_t read; // entries below the archive; none for the 7z of separators
+    } cases[] = {
+        {"deep2047zip", ZipOf({{Levels(2047) + "f", ""}}), 2048},
+        {"deep2047z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma), 2048},
+        {"separators2894", SevenZipOfEmpty({separators}), 0},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = Path(c.folder + "/" + (c.archive.compare(0, 2, "7z") == 0 ? "deep.7z" : "deep.zip"));
+        Write(c.folder + "/" + GetFileName(archive), c.archive);
+        EXPECT_EXIT(
+            {
+                vorpatest::LogCapture log;
+                std::size_t read = 0;
+                OnASmallStack([&] {
+                    Allegro5FileSystem own;
+                    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(c.folder)), true);
+                    read = tree ? EntriesBelow(*tree->Archives().at(archive)) : 0;
+                }, kStackForTheDeepest);
+                // The 7z's folders of empty names are skipped as names that place
+                // them elsewhere; the archive is mounted all the same.
+                const bool as_told = (c.read == 0 || read == c.read) &&
+                                     log.Text().find("cannot mount") == std::string::npos;
+                std::fprintf(stderr, "read %zu entries, logged '%s'\n", read, log.Text().c_str());
+                std::_Exit(as_told ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.folder;
     }
 }
 

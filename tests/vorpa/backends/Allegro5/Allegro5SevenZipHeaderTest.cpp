@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -111,6 +113,51 @@ std::string CodedShortOfItsEnd(const std::string& header, HeaderPacking packing)
     return vorpatest::SevenZipOfPacked(packed);
 }
 
+// A number as a 7z header writes it, at its widest: a first byte of eight
+// leading ones, then eight bytes, least significant first.
+std::string WideNumber(std::uint64_t value)
+{
+    std::string bytes("\xFF", 1);
+    for (int i = 0; i < 8; ++i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// A header of the files, of whose names the property holds the count given,
+// each the same four letters.
+std::string HeaderOfTheSameName(std::uint64_t files, std::uint64_t names)
+{
+    std::string property(1, '\0');
+    property.reserve(1 + 10 * names);
+    for (std::uint64_t i = 0; i < names; ++i) {
+        property.append("a\0a\0a\0a\0\0\0", 10);
+    }
+    return std::string("\x01\x05", 2) + WideNumber(files) + '\x11' + WideNumber(property.size()) + property +
+           std::string("\x00\x00", 2);
+}
+
+// A header of no file whose streams info counts that many packed streams.
+std::string HeaderOfPackedStreams(std::uint64_t streams)
+{
+    std::string header("\x01\x04\x06\x00", 4);
+    header += WideNumber(streams) + '\x09' + std::string(streams, '\x01') + '\x00';
+    return header + std::string("\x00\x00", 2);
+}
+
+// A header of no file whose unpack info counts that many folders, each of
+// one copying coder.
+std::string HeaderOfFolders(std::uint64_t folders)
+{
+    std::string header("\x01\x04\x07\x0B", 4);
+    header += WideNumber(folders) + '\0';
+    for (std::uint64_t i = 0; i < folders; ++i) {
+        header += std::string("\x01\x01\x00", 3);
+    }
+    header += '\x0C' + std::string(folders, '\0') + '\0';
+    return header + std::string("\x00\x00", 2);
+}
+
 TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
 {
     const std::string plain = SevenZipOfEmpty(kFew);
@@ -119,9 +166,12 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
     // A name's letter: the header still parses, to other names.
     const std::size_t letter = plain.find(std::string("x\0.\0", 4));
     ASSERT_NE(letter, std::string::npos);
+    const std::uint64_t most = ArchiveBounds::kMostEntries;
+    constexpr ArchiveRefusal kDamaged = ArchiveRefusal::SevenZipHeaderNotUnderstood;
     const struct {
         std::string shape;
         std::string bytes;
+        ArchiveRefusal refusal = kDamaged;
     } cases[] = {
         {"the signature alone", plain.substr(0, 6)},
         {"a start header of a wrong CRC", WithByte(plain, 8, static_cast<char>(plain[8] ^ 1))},
@@ -134,15 +184,23 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
         {"names fewer than the files", SevenZipArchive("", HeaderNaming(2, std::string("\0a\0\0\0", 5)))},
         {"names kept elsewhere", SevenZipArchive("", HeaderNaming(1, std::string("\1a\0\0\0", 5)))},
         {"a header stored by the copying coder",
-         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder = std::string("\x01\x00", 2); })},
-        {"an unknown coder",
-         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder[2] = '\x02'; })},
-        {"an unpack size past the mount's bound", CodedAnew(header, HeaderPacking::Lzma,
-                                                            [](SevenZipCoding& c) {
-                                                                c.unpacked_size =
-                                                                    Allegro5MountBudget::LimitFor(1024) + 1;
-                                                                c.with_crc = false;
-                                                            })},
+         CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder = std::string("\x01\x00", 2); }),
+         ArchiveRefusal::SevenZipHeaderCoder},
+        {"an unknown coder", CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder[2] = '\x02'; }),
+         ArchiveRefusal::SevenZipHeaderCoder},
+        {"an unpack size past what the bounds need", CodedAnew(header, HeaderPacking::Lzma,
+                                                               [](SevenZipCoding& c) {
+                                                                   c.unpacked_size =
+                                                                       ArchiveBounds::kMostSevenZipHeader + 1;
+                                                                   c.with_crc = false;
+                                                               }),
+         ArchiveRefusal::SevenZipHeaderTooLarge},
+        {"an unpack size at what the bounds need, which the stream does not fill",
+         CodedAnew(header, HeaderPacking::Lzma,
+                   [](SevenZipCoding& c) {
+                       c.unpacked_size = ArchiveBounds::kMostSevenZipHeader;
+                       c.with_crc = false;
+                   })},
         {"an unpack size the stream does not fill",
          CodedAnew(header, HeaderPacking::Lzma2, [&](SevenZipCoding& c) { c.unpacked_size = header.size() + 1; })},
         {"an LZMA stream short of its unpack size", CodedShortOfItsEnd(header, HeaderPacking::Lzma)},
@@ -151,12 +209,76 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
         {"a packed stream past the file",
          CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.packed_size += 100; })},
         {"a header encoded twice", vorpatest::SevenZipEncodedTwice(header)},
+        {"more files than entries are read", SevenZipArchive("", HeaderOfTheSameName(most + 1, 1)),
+         ArchiveRefusal::TooManyEntries},
+        {"more names than files", SevenZipArchive("", HeaderOfTheSameName(1, 2))},
+        {"more packed streams than entries are read", SevenZipArchive("", HeaderOfPackedStreams(most + 1)),
+         ArchiveRefusal::TooManyEntries},
+        {"more folders than entries are read", SevenZipArchive("", HeaderOfFolders(most + 1)),
+         ArchiveRefusal::TooManyEntries},
     };
     for (const auto& c : cases) {
         const Allegro5RegularFile file = Written(c.bytes);
-        EXPECT_FALSE(ReadSevenZipNames(file)) << c.shape;
-        EXPECT_FALSE(Allegro5ZipDirectory(file).MayMount()) << c.shape;
+        ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
+        EXPECT_FALSE(ReadSevenZipNames(file, &refusal)) << c.shape;
+        EXPECT_EQ(refusal, c.refusal) << c.shape;
+        const Allegro5ZipDirectory directory(file);
+        EXPECT_FALSE(directory.MayMount()) << c.shape;
+        EXPECT_EQ(directory.Refusal(), c.refusal) << c.shape;
     }
+    // The same counts at the bound are read.
+    for (const std::string& within : {HeaderOfPackedStreams(most), HeaderOfFolders(most)}) {
+        EXPECT_TRUE(ReadSevenZipNames(Written(SevenZipArchive("", within))));
+    }
+}
+
+// The resident memory of the process in bytes, as its status gives it:
+// "VmRSS" now, "VmHWM" the most since the mark was last reset.
+std::uint64_t Resident(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) {
+            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
+        }
+    }
+    return 0;
+}
+
+// From now on the most resident memory is counted anew.
+bool ResetResidentMark()
+{
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+}
+
+// A 1 MiB 7z whose LZMA-coded header decodes to three million names (30 MB)
+// within the bound on a mount's memory: reading its names allocates little,
+// refused before anything is decoded. In a child, whose most resident
+// memory is that of this reading alone.
+TEST_F(Allegro5SevenZipHeaderTest, AHeaderDecodingToMillionsOfNamesIsRefusedWithLittleAllocated)
+{
+    const std::uint64_t names = 3000000;
+    const std::string header = HeaderOfTheSameName(names, names);
+    const std::string padding(std::size_t{1} << 20, 'p');
+    SevenZipPacking packed = SevenZipPacked(header, HeaderPacking::Lzma, padding.size());
+    const std::string bytes = SevenZipArchive(padding + packed.packed, vorpatest::SevenZipEncodedHeader(packed.coding));
+    ASSERT_LE(header.size(), Allegro5MountBudget::LimitFor(bytes.size()));
+    const Allegro5RegularFile file = Written(bytes);
+    EXPECT_EXIT(
+        {
+            const bool reset = ResetResidentMark();
+            const std::uint64_t before = Resident("VmRSS");
+            const Allegro5ZipDirectory directory(file);
+            const std::uint64_t most = Resident("VmHWM");
+            const std::uint64_t grown = most - std::min(before, most);
+            std::fprintf(stderr, "the reading grew the resident memory by %llu bytes\n",
+                         static_cast<unsigned long long>(grown));
+            std::_Exit(reset && !directory.MayMount() && directory.Refusal() == ArchiveRefusal::SevenZipHeaderTooLarge &&
+                               grown < (std::uint64_t{64} << 20)
+                           ? 0
+                           : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The process's address space now, in bytes; none when it cannot be told.
@@ -245,7 +367,7 @@ TEST_F(Allegro5SevenZipHeaderTest, A7zIsMountedOnlyWhereItsNamesAreWithinAZipsBo
     } cases[] = {
         {"a few names", kFew, true},
         {"a chain of 200 levels", {Repeated("a/", 200) + "f"}, true},
-        {"a chain of 300 levels", {Repeated("a/", 300) + "f"}, false},
+        {"a chain of 300 levels", {Repeated("a/", 300) + "f"}, true},
         {"a chain of 3,000 levels", {Repeated("a/", 3000) + "f"}, false},
         {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false},
         {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, true},

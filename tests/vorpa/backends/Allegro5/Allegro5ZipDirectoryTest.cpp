@@ -308,9 +308,123 @@ TEST_F(Allegro5ZipDirectoryTest, AZipOfNamesPastTheBoundIsNotToBeMountedAndNothi
     EXPECT_TRUE(within.MayAsk(levels(200)));
     const Allegro5ZipDirectory longest(Written("longest.zip", ZipOf({{levels(32766), ""}})));
     EXPECT_FALSE(longest.MayMount());
+    EXPECT_EQ(longest.Refusal(), ArchiveRefusal::PathsTooLong);
     EXPECT_EQ(longest.NamesKept(), 0u);
     EXPECT_EQ(longest.BytesKept(), 0u);
     EXPECT_FALSE(longest.MayAsk("a"));
+}
+
+// Names as a listing gives them, the separator between components given.
+std::vector<std::string> Files(int count, const std::string& folder = "", const std::string& separator = "/")
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back((folder.empty() ? "" : folder + separator) + "f" + std::to_string(100000 + i));
+    }
+    return names;
+}
+
+// Files spread over folders of their own, in the order a tool lists them:
+// each folder, then its files.
+std::vector<std::string> FilesInFolders(int files, int folders, const std::string& separator = "/",
+                                        bool folder_entries = false)
+{
+    std::vector<std::string> names;
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::string name = "d" + std::to_string(1000 + folder);
+        if (folder_entries) {
+            names.push_back(name + separator);
+        }
+        const int here = files / folders + (folder < files % folders ? 1 : 0);
+        const std::vector<std::string> in_folder = Files(here, name, separator);
+        names.insert(names.end(), in_folder.begin(), in_folder.end());
+    }
+    return names;
+}
+
+// One name below levels of one-letter folders: the folders' paths take
+// 1, 3, 5 ... bytes, and the name's the next odd number, (depth + 1)²
+// bytes in all.
+std::vector<std::string> Chain(int depth, const std::string& separator = "/")
+{
+    std::string name;
+    for (int level = 0; level < depth; ++level) {
+        name += "a" + separator;
+    }
+    return {name + "f"};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<ZipEntry> ZipEntries(const std::vector<std::string>& names)
+{
+    std::vector<ZipEntry> entries;
+    for (const std::string& name : names) {
+        entries.push_back({name, ""});
+    }
+    return entries;
+}
+
+// The bounds follow from the names alone: each name and each folder they
+// lie in counted once, and the bytes of their paths, the same in a zip of
+// either separator, with folder entries or without, and in a 7z of a plain
+// header or a compressed one. A shape at a bound is mounted, one more entry
+// or byte past it is not, and says which bound.
+TEST_F(Allegro5ZipDirectoryTest, AnArchiveIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
+{
+    const int most = static_cast<int>(ArchiveBounds::kMostEntries);
+    ASSERT_EQ(ArchiveBounds::kMostPathBytes, std::uint64_t{2048} * 2048);
+    const struct {
+        std::string shape;
+        std::vector<std::string> names;
+        std::optional<ArchiveRefusal> refused;
+    } cases[] = {
+        {"24,000 files in one folder", Files(most), std::nullopt},
+        {"24,001 files in one folder", Files(most + 1), ArchiveRefusal::TooManyEntries},
+        {"20,000 files in 200 folders", FilesInFolders(20000, 200), std::nullopt},
+        {"23,800 files in 200 folders", FilesInFolders(most - 200, 200), std::nullopt},
+        {"23,801 files in 200 folders", FilesInFolders(most - 199, 200), ArchiveRefusal::TooManyEntries},
+        {"23,800 files in 200 folders, each listed", FilesInFolders(most - 200, 200, "/", true), std::nullopt},
+        {"23,999 files beside a folder of one", Joined(Files(most - 2), {"d/f"}), std::nullopt},
+        {"24,000 files beside a folder of one", Joined(Files(most - 1), {"d/f"}), ArchiveRefusal::TooManyEntries},
+        {"a chain of 2,047 levels", Chain(2047), std::nullopt},
+        {"a chain of 2,048 levels", Chain(2048), ArchiveRefusal::PathsTooLong},
+        {"a chain of 2,047 levels and a file beside it", Joined(Chain(2047), {"g"}), ArchiveRefusal::PathsTooLong},
+        {"a chain of 2,046 levels and a name of 4,095 bytes beside it",
+         Joined(Chain(2046), {std::string(2048 * 2048 - 2047 * 2047, 'g')}), std::nullopt},
+        {"a chain of 2,046 levels and a name of 4,096 bytes beside it",
+         Joined(Chain(2046), {std::string(2048 * 2048 - 2047 * 2047 + 1, 'g')}), ArchiveRefusal::PathsTooLong},
+        {"the same name twice", {"a/b", "a/b"}, ArchiveRefusal::NameTwice},
+    };
+    for (const auto& c : cases) {
+        const auto expect = [&](const std::string& bytes, const std::string& as) {
+            const Allegro5ZipDirectory directory(Written("bound.zip", bytes));
+            EXPECT_EQ(directory.MayMount(), !c.refused) << c.shape << ", " << as;
+            if (c.refused) {
+                EXPECT_EQ(directory.Refusal(), *c.refused) << c.shape << ", " << as;
+                EXPECT_EQ(directory.NamesKept(), 0u) << c.shape << ", " << as;
+            }
+        };
+        expect(ZipOf(ZipEntries(c.names)), "zip");
+        std::vector<std::string> backslashed = c.names;
+        for (std::string& name : backslashed) {
+            std::replace(name.begin(), name.end(), '/', '\\');
+        }
+        expect(ZipOf(ZipEntries(backslashed)), "zip made on DOS");
+        // A 7z lists a folder without a separator after it.
+        std::vector<std::string> seven_zip_names = c.names;
+        for (std::string& name : seven_zip_names) {
+            if (name.size() > 1 && name.back() == '/') {
+                name.pop_back();
+            }
+        }
+        expect(vorpatest::SevenZipOfEmpty(seven_zip_names), "7z");
+        expect(vorpatest::SevenZipOfEmpty(seven_zip_names, vorpatest::HeaderPacking::Lzma), "LZMA-coded 7z");
+    }
 }
 
 // The crafted file read as a tree: mounted, empty, and read at once.

@@ -153,6 +153,12 @@ bool ReadsAsArchive(const FSInfo& info, bool regular, const ResourceLibrary* lib
     return regular && IsArchiveExtension(library, GetFileExt(GetFileName(info.Path())));
 }
 
+// The one line of every refusal to mount, with its reason.
+void CannotMount(const FilePath& path, const std::string& reason)
+{
+    VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << reason << std::endl;
+}
+
 // PhysicsFS offers a file to each reader it has, whatever the file's name,
 // and the readers of types that are no archive here are not to be trusted
 // with outside bytes: one of them never returns on some. PhysicsFS starts
@@ -873,14 +879,12 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     UnmountArchive();
     const ResourceLibrary* const archives = Library();
     if (!IsArchiveExtension(archives, GetFileExt(path.File()))) {
-        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
-                    << "' : its name is not that of an archive" << std::endl;
+        CannotMount(path, "its name is not that of an archive");
         return false;
     }
     MountClaim claim(*this);
     if (!claim.Refusal().empty()) {
-        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << claim.Refusal()
-                    << std::endl;
+        CannotMount(path, claim.Refusal());
         return false;
     }
     if (!KeepOnlyArchiveReaders(archives)) {
@@ -888,17 +892,19 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     }
     const Allegro5RegularFile file(path.Path());
     if (!file.IsOpen()) {
-        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << file.Failure()
-                    << std::endl;
+        CannotMount(path, file.Failure());
         return false;
     }
     Allegro5ZipDirectory names(file);
-    // Clears what an earlier call left: a refusal without a code of its own,
-    // and the one made here, say that the archive is unreadable.
+    if (!names.MayMount()) {
+        CannotMount(path, RefusalReason(names.Refusal()));
+        return false;
+    }
+    // Clears what an earlier call left: a refusal without a code of its own
+    // says that the archive is unreadable.
     PHYSFS_getLastErrorCode();
-    if (!names.MayMount() || !MountOpened(file, path.Path())) {
-        VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path()
-                    << "' : " << PhysFSError(kUnreadable) << std::endl;
+    if (!MountOpened(file, path.Path())) {
+        CannotMount(path, PhysFSError(kUnreadable));
         return false;
     }
     claim.Keep(path.Path());

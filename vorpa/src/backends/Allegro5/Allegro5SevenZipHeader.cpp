@@ -1,6 +1,6 @@
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
 
-#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 
 #include <lzma.h>
@@ -14,6 +14,13 @@ namespace {
 
 constexpr char kSignature[] = {'7', 'z', '\xBC', '\xAF', '\x27', '\x1C'};
 constexpr std::uint64_t kStartSize = 32;
+
+// A larger header, plain or decoded, is not read at all; a packed one takes
+// no more than twice its decoding.
+constexpr std::uint64_t kMostHeaderSize = ArchiveBounds::kMostSevenZipHeader;
+constexpr std::uint64_t kMostPackedHeaderSize = 2 * kMostHeaderSize;
+// 7-Zip's own limit on the coders of a folder and on the streams of a coder.
+constexpr std::uint64_t kMostCoders = 64;
 
 enum Id : std::uint8_t {
     kEnd = 0x00,
@@ -60,6 +67,15 @@ public:
     bool AtEnd() const { return ok && at == data.size(); }
     std::uint64_t Left() const { return ok ? data.size() - at : 0; }
     bool Fail() { return ok = false; }
+    // Fails for that reason, the first one given.
+    bool Refuse(ArchiveRefusal why)
+    {
+        if (ok) {
+            refusal = why;
+        }
+        return Fail();
+    }
+    ArchiveRefusal Refusal() const { return refusal; }
 
     std::uint8_t Byte()
     {
@@ -96,6 +112,29 @@ public:
         return ok ? count : 0;
     }
 
+    // A count of entries' items: past the bound on entries, no archive
+    // within it.
+    std::uint64_t EntryCount()
+    {
+        const std::uint64_t count = Number();
+        if (count > ArchiveBounds::kMostEntries) {
+            Refuse(ArchiveRefusal::TooManyEntries);
+        } else if (count > Left()) {
+            Fail();
+        }
+        return ok ? count : 0;
+    }
+
+    // A count of coders or of a coder's streams.
+    std::uint64_t CoderCount()
+    {
+        const std::uint64_t count = Count();
+        if (count > kMostCoders) {
+            Fail();
+        }
+        return ok ? count : 0;
+    }
+
     std::string Bytes(std::uint64_t count)
     {
         if (count > Left()) {
@@ -120,6 +159,7 @@ private:
     const std::string& data;
     std::size_t at = 0;
     bool ok = true;
+    ArchiveRefusal refusal = ArchiveRefusal::SevenZipHeaderNotUnderstood;
 };
 
 // Digests of the items: a byte saying all are there, or a bit for each, then
@@ -172,7 +212,7 @@ struct Streams {
 bool ReadPackInfo(Cursor& in, Streams& streams)
 {
     streams.pack_position = in.Number();
-    streams.pack_sizes.assign(in.Count(), 0);
+    streams.pack_sizes.assign(in.EntryCount(), 0);
     for (std::uint8_t id = in.Byte(); in.Ok() && id != kEnd; id = in.Byte()) {
         if (id == kSize) {
             for (std::uint64_t& size : streams.pack_sizes) {
@@ -193,7 +233,7 @@ bool ReadFolder(Cursor& in, Folder& folder)
 {
     std::uint64_t ins = 0;
     std::uint64_t outs = 0;
-    folder.coders.resize(in.Count());
+    folder.coders.resize(in.CoderCount());
     for (Coder& coder : folder.coders) {
         const std::uint8_t flags = in.Byte();
         if ((flags & 0xC0) != 0) {
@@ -201,8 +241,8 @@ bool ReadFolder(Cursor& in, Folder& folder)
         }
         coder.id = in.Bytes(flags & 0x0F);
         if ((flags & 0x10) != 0) {
-            coder.ins = in.Count();
-            coder.outs = in.Count();
+            coder.ins = in.CoderCount();
+            coder.outs = in.CoderCount();
         }
         if ((flags & 0x20) != 0) {
             coder.properties = in.Bytes(in.Count());
@@ -235,7 +275,7 @@ bool ReadUnpackInfo(Cursor& in, Streams& streams)
     if (in.Byte() != kFolder) {
         return in.Fail();
     }
-    streams.folders.resize(in.Count());
+    streams.folders.resize(in.EntryCount());
     if (in.Byte() != 0) {
         return in.Fail();
     }
@@ -271,8 +311,13 @@ bool ReadSubStreams(Cursor& in, const Streams& streams)
     std::vector<std::uint64_t> counts(streams.folders.size(), 1);
     std::uint8_t id = in.Byte();
     if (id == kNumUnpackStream) {
+        std::uint64_t streamed = 0;
         for (std::uint64_t& count : counts) {
-            count = in.Count();
+            count = in.EntryCount();
+            streamed += count;
+            if (streamed > ArchiveBounds::kMostEntries) {
+                return in.Refuse(ArchiveRefusal::TooManyEntries);
+            }
         }
         id = in.Byte();
     }
@@ -339,18 +384,28 @@ void PutUtf8(std::string& out, std::uint32_t point)
 }
 
 // The names property: not external, then one name a file in UTF-16, least
-// significant byte first, each ended by a NUL, filling it exactly.
-bool ReadNames(const std::string& property, std::uint64_t files, std::vector<std::string>& names)
+// significant byte first, each ended by a NUL, filling it exactly. Each name
+// is an entry's path, so their bytes are held to the bound on paths as they
+// are read.
+bool ReadNames(Cursor& in, const std::string& property, std::uint64_t files, std::vector<std::string>& names)
 {
     if (property.empty() || property[0] != 0 || property.size() % 2 != 1) {
-        return false;
+        return in.Fail();
     }
     std::string name;
+    std::uint64_t bytes = 0;
     for (std::size_t at = 1; at < property.size(); at += 2) {
+        if (names.size() == files) {
+            return in.Fail();
+        }
+        if (bytes + name.size() > ArchiveBounds::kMostPathBytes) {
+            return in.Refuse(ArchiveRefusal::PathsTooLong);
+        }
         const auto unit = static_cast<std::uint32_t>(LittleEndian(&property[at], 2));
         const bool paired = unit >= 0xD800 && unit < 0xDC00 && at + 3 < property.size();
         const auto next = paired ? static_cast<std::uint32_t>(LittleEndian(&property[at + 2], 2)) : 0u;
         if (unit == 0) {
+            bytes += name.size();
             names.push_back(std::move(name));
             name.clear();
         } else if (next >= 0xDC00 && next < 0xE000) {
@@ -360,17 +415,17 @@ bool ReadNames(const std::string& property, std::uint64_t files, std::vector<std
             PutUtf8(name, unit);
         }
     }
-    return name.empty() && names.size() == files;
+    return name.empty() && names.size() == files ? true : in.Fail();
 }
 
 // The files' properties, each of a type and a size; only the names are read.
 bool ReadFiles(Cursor& in, std::vector<std::string>& names)
 {
-    const std::uint64_t files = in.Count();
+    const std::uint64_t files = in.EntryCount();
     bool named = false;
     for (std::uint64_t type = in.Number(); in.Ok() && type != kEnd; type = in.Number()) {
         const std::string property = in.Bytes(in.Number());
-        if (type == kName && (named || !ReadNames(property, files, names))) {
+        if (type == kName && (named || !ReadNames(in, property, files, names))) {
             return in.Fail();
         }
         named = named || type == kName;
@@ -378,11 +433,13 @@ bool ReadFiles(Cursor& in, std::vector<std::string>& names)
     return in.Ok() && (named || files == 0);
 }
 
-std::optional<std::vector<std::string>> ReadHeader(const std::string& header)
+std::optional<std::vector<std::string>> ReadHeader(const std::string& header, ArchiveRefusal& why)
 {
     Cursor in(header);
+    const std::optional<std::vector<std::string>> none;
+    why = ArchiveRefusal::SevenZipHeaderNotUnderstood;
     if (in.Byte() != kHeader) {
-        return std::nullopt;
+        return none;
     }
     std::uint8_t id = in.Byte();
     if (id == kArchiveProperties) {
@@ -395,7 +452,8 @@ std::optional<std::vector<std::string>> ReadHeader(const std::string& header)
         Streams streams;
         if (id == streams_id) {
             if (!ReadStreams(in, streams)) {
-                return std::nullopt;
+                why = in.Refusal();
+                return none;
             }
             id = in.Byte();
         }
@@ -403,12 +461,13 @@ std::optional<std::vector<std::string>> ReadHeader(const std::string& header)
     std::vector<std::string> names;
     if (id == kFilesInfo) {
         if (!ReadFiles(in, names)) {
-            return std::nullopt;
+            why = in.Refusal();
+            return none;
         }
         id = in.Byte();
     }
     if (id != kEnd || !in.AtEnd()) {
-        return std::nullopt;
+        return none;
     }
     return names;
 }
@@ -446,14 +505,9 @@ std::optional<lzma_filter> FilterOf(const Coder& coder, std::uint64_t size)
 }
 
 // Exactly the size's bytes decoded from the packed ones.
-std::optional<std::string> Decoded(const Coder& coder, const std::string& packed, std::uint64_t size)
+std::optional<std::string> Decoded(const lzma_filter& filter, const std::string& packed, std::uint64_t size)
 {
-    const std::optional<lzma_filter> filter = FilterOf(coder, size);
-    if (!filter) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<void, OptionsFree> options(filter->options);
-    const lzma_filter filters[] = {*filter, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter filters[] = {filter, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_stream stream = LZMA_STREAM_INIT;
     const std::unique_ptr<lzma_stream, StreamEnd> ending(&stream);
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
@@ -488,38 +542,43 @@ std::optional<std::string> ReadBytes(const Allegro5RegularFile& file, std::uint6
 }
 
 // An encoded header: one packed stream, decoded by one LZMA or LZMA2 coder
-// into no more than a mount may keep, its CRC as stored.
-std::optional<std::string> DecodedHeader(const Allegro5RegularFile& file, const std::string& encoded)
+// into no more than a header within the bounds takes, its CRC as stored.
+// Nothing is read or decoded of a larger one.
+std::optional<std::string> DecodedHeader(const Allegro5RegularFile& file, const std::string& encoded,
+                                         ArchiveRefusal& why)
 {
     Cursor in(encoded);
     Streams streams;
+    const std::optional<std::string> none;
+    why = ArchiveRefusal::SevenZipHeaderNotUnderstood;
     if (in.Byte() != kEncodedHeader || !ReadStreams(in, streams) || !in.AtEnd() || streams.pack_sizes.size() != 1 ||
         streams.folders.size() != 1 || streams.folders[0].coders.size() != 1) {
-        return std::nullopt;
+        return none;
     }
     const Folder& folder = streams.folders[0];
     const std::uint64_t size = folder.unpack_sizes.at(0);
-    if (size > Allegro5MountBudget::LimitFor(file.Size()) || streams.pack_position > file.Size()) {
-        return std::nullopt;
+    if (size > kMostHeaderSize || streams.pack_sizes[0] > kMostPackedHeaderSize) {
+        why = ArchiveRefusal::SevenZipHeaderTooLarge;
+        return none;
     }
+    const std::optional<lzma_filter> filter = FilterOf(folder.coders[0], size);
+    if (!filter) {
+        why = ArchiveRefusal::SevenZipHeaderCoder;
+        return none;
+    }
+    const std::unique_ptr<void, OptionsFree> options(filter->options);
     const std::optional<std::string> packed =
-        ReadBytes(file, kStartSize + streams.pack_position, streams.pack_sizes[0]);
-    std::optional<std::string> decoded = packed ? Decoded(folder.coders[0], *packed, size) : std::nullopt;
+        streams.pack_position > file.Size()
+            ? none
+            : ReadBytes(file, kStartSize + streams.pack_position, streams.pack_sizes[0]);
+    std::optional<std::string> decoded = packed ? Decoded(*filter, *packed, size) : none;
     if (!decoded || (folder.crc && Crc32(*decoded) != *folder.crc)) {
-        return std::nullopt;
+        return none;
     }
     return decoded;
 }
 
-} // namespace
-
-bool SignedAsSevenZip(const Allegro5RegularFile& file)
-{
-    const std::optional<std::string> start = ReadBytes(file, 0, sizeof(kSignature));
-    return start && *start == std::string(kSignature, sizeof(kSignature));
-}
-
-std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file)
+std::optional<SevenZipNames> ReadNamesOf(const Allegro5RegularFile& file, ArchiveRefusal& why)
 {
     const std::optional<std::string> start = ReadBytes(file, 0, kStartSize);
     if (!start || start->compare(0, sizeof(kSignature), kSignature, sizeof(kSignature)) != 0 ||
@@ -531,17 +590,39 @@ std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file)
     if (size == 0) {
         return SevenZipNames();
     }
+    if (size > kMostHeaderSize) {
+        why = ArchiveRefusal::SevenZipHeaderTooLarge;
+        return std::nullopt;
+    }
     std::optional<std::string> header =
         offset > file.Size() ? std::nullopt : ReadBytes(file, kStartSize + offset, size);
     if (!header || Crc32(*header) != LittleEndian(&(*start)[28], 4)) {
         return std::nullopt;
     }
     if (!header->empty() && static_cast<std::uint8_t>((*header)[0]) == kEncodedHeader) {
-        header = DecodedHeader(file, *header);
+        header = DecodedHeader(file, *header, why);
     }
-    std::optional<std::vector<std::string>> names = header ? ReadHeader(*header) : std::nullopt;
+    std::optional<std::vector<std::string>> names = header ? ReadHeader(*header, why) : std::nullopt;
     if (!names) {
         return std::nullopt;
     }
     return SevenZipNames{header->size(), std::move(*names)};
+}
+
+} // namespace
+
+bool SignedAsSevenZip(const Allegro5RegularFile& file)
+{
+    const std::optional<std::string> start = ReadBytes(file, 0, sizeof(kSignature));
+    return start && *start == std::string(kSignature, sizeof(kSignature));
+}
+
+std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file, ArchiveRefusal* refusal)
+{
+    ArchiveRefusal why = ArchiveRefusal::SevenZipHeaderNotUnderstood;
+    std::optional<SevenZipNames> read = ReadNamesOf(file, why);
+    if (!read && refusal != nullptr) {
+        *refusal = why;
+    }
+    return read;
 }

@@ -1,5 +1,6 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
 
@@ -68,16 +69,6 @@ bool EachComponent(std::string_view name, Call call, Separated separated = Separ
     }
 }
 
-// What PhysicsFS keeps for each entry beside its path (PhysicsFS 3.0.2,
-// measured: 128 to 136 bytes), and how many times its directory's size a zip
-// may make it keep, with an allowance that lets the smallest archives hold a
-// name of some depth. A plain zip of short names makes it keep about 2.7
-// times its directory, one of many names each in folders of its own 15 times
-// (five levels of one-letter folders), a name of 2,000 levels 1,000 times.
-constexpr std::uint64_t kUpkeepPerEntry = 128;
-constexpr std::uint64_t kKeptPerDirectoryByte = 16;
-constexpr std::uint64_t kKeptAllowance = 64 * 1024;
-
 // The end of the file, where PhysicsFS looks for its end records.
 struct FileEnd {
     std::uint64_t size = 0;
@@ -133,11 +124,14 @@ struct DirectoryPlace {
 // ends are read through offsets that PhysicsFS follows in ways of its own.
 // The directory ends where the end record starts, whatever its offset says:
 // a smaller offset means data in front of the archive.
-std::optional<DirectoryPlace> OnlyPlainEnd(const FileEnd& end, const std::vector<std::uint64_t>& records)
+std::optional<DirectoryPlace> OnlyPlainEnd(const FileEnd& end, const std::vector<std::uint64_t>& records,
+                                           ArchiveRefusal& why)
 {
     if (!end.Signatures(kEnd64Record).empty() || !end.Signatures(kEnd64Locator).empty()) {
+        why = ArchiveRefusal::Zip64;
         return std::nullopt;
     }
+    why = ArchiveRefusal::DirectoryInDoubt;
     const std::uint64_t last = records.back();
     const auto taken = [&end](std::uint64_t record) { return end.TakenAsPlainEnd(record); };
     if (!taken(last) || std::count_if(records.begin(), records.end(), taken) != 1) {
@@ -162,7 +156,7 @@ bool SaysZip64(const unsigned char* entry)
 }
 
 // Blocks that fill the extra field exactly, none of them a zip64 block.
-bool BlocksFill(const std::string& extra)
+bool BlocksFill(const std::string& extra, ArchiveRefusal& why)
 {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(extra.data());
     std::size_t at = 0;
@@ -171,7 +165,11 @@ bool BlocksFill(const std::string& extra)
             return false;
         }
         const std::uint64_t length = LittleEndian(bytes + at + 2, 2);
-        if (LittleEndian(bytes + at, 2) == kZip64Block || length > extra.size() - at - kBlockHeaderSize) {
+        if (LittleEndian(bytes + at, 2) == kZip64Block) {
+            why = ArchiveRefusal::Zip64;
+            return false;
+        }
+        if (length > extra.size() - at - kBlockHeaderSize) {
             return false;
         }
         at += kBlockHeaderSize + static_cast<std::size_t>(length);
@@ -189,14 +187,12 @@ bool MayBeLink(const unsigned char* entry)
 
 } // namespace
 
-// Builds the tree of names as the directory's records give them, adding up
-// what PhysicsFS keeps of each entry it makes.
+// Builds the tree of names as the directory's records give them, counting
+// the entries PhysicsFS makes and the bytes of their paths.
 class Allegro5ZipDirectory::Reading {
 public:
-    Reading(std::vector<Node>& tree, std::size_t& names, std::uint64_t directory_size,
-            Separated components = Separated::AsZip)
-        : nodes(tree), named(names), budget(kKeptPerDirectoryByte * directory_size + kKeptAllowance),
-          separated(components)
+    Reading(std::vector<Node>& tree, std::size_t& names, Separated components = Separated::AsZip)
+        : nodes(tree), named(names), separated(components)
     {
         nodes.assign(1, Node());
     }
@@ -204,25 +200,31 @@ public:
     // The entry under the name PhysicsFS gives it: up to the first NUL. False
     // for a name that is nothing, a second entry of a name (PhysicsFS refuses
     // some such archives and takes one of the two in others), a link whose
-    // name PhysicsFS could resolve to another, and a name that takes what
-    // PhysicsFS keeps past the bound.
+    // name PhysicsFS could resolve to another, and a name that takes the
+    // entries or their paths past the bounds.
     bool Named(std::string_view name, bool link)
     {
         name = name.substr(0, name.find('\0'));
         if (separated == Separated::AsZip && HoldsEmptyComponent(name)) {
-            return false;
+            return Refuse(ArchiveRefusal::EmptyComponent);
         }
         std::size_t at = 0;
         const bool walked = EachComponent(name, [&](std::string_view component) {
             if (link && IsDots(component)) {
-                return false;
+                return Refuse(ArchiveRefusal::DirectoryInDoubt);
             }
             const std::optional<std::size_t> below = Below(at, component);
             at = below.value_or(at);
             return below.has_value();
         }, separated);
-        if (!walked || at == 0 || nodes[at].named) {
+        if (!walked) {
             return false;
+        }
+        if (at == 0) {
+            return Refuse(ArchiveRefusal::DirectoryInDoubt);
+        }
+        if (nodes[at].named) {
+            return Refuse(ArchiveRefusal::NameTwice);
         }
         nodes[at].named = true;
         nodes[at].link = link;
@@ -230,7 +232,16 @@ public:
         return true;
     }
 
+    // Why the last name was refused.
+    ArchiveRefusal Refusal() const { return refusal; }
+
 private:
+    bool Refuse(ArchiveRefusal why)
+    {
+        refusal = why;
+        return false;
+    }
+
     // PhysicsFS makes a folder of each empty component between two others,
     // one stack frame each as it makes them, where this reading counts none:
     // such a name is in doubt. A folder's entry ends in a separator, and one
@@ -253,17 +264,22 @@ private:
     }
 
     // The folder's entry of that component, made if need be; none when
-    // making it passes the bound.
+    // making it passes a bound.
     std::optional<std::size_t> Below(std::size_t folder, std::string_view component)
     {
         const auto found = nodes[folder].below.find(component);
         if (found != nodes[folder].below.end()) {
             return found->second;
         }
+        if (nodes.size() > ArchiveBounds::kMostEntries) {
+            Refuse(ArchiveRefusal::TooManyEntries);
+            return std::nullopt;
+        }
         Node node;
         node.path_bytes = (folder == 0 ? 0 : nodes[folder].path_bytes + 1) + component.size();
-        kept += node.path_bytes + kUpkeepPerEntry;
-        if (kept > budget) {
+        path_bytes += node.path_bytes;
+        if (path_bytes > ArchiveBounds::kMostPathBytes) {
+            Refuse(ArchiveRefusal::PathsTooLong);
             return std::nullopt;
         }
         nodes.push_back(std::move(node));
@@ -273,9 +289,9 @@ private:
 
     std::vector<Node>& nodes;
     std::size_t& named;
-    const std::uint64_t budget;
     const Separated separated;
-    std::uint64_t kept = 0;
+    std::uint64_t path_bytes = 0;
+    ArchiveRefusal refusal = ArchiveRefusal::DirectoryInDoubt;
 };
 
 namespace {
@@ -327,16 +343,20 @@ private:
 };
 
 // Every entry PhysicsFS reads, the records filling the directory exactly.
-// False at the first record whose reading is in any doubt.
+// False at the first record whose reading is in any doubt, saying why.
 template <typename Names>
-bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Names& names)
+bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Names& names, ArchiveRefusal& why)
 {
     InOrder in(file, place.start);
     std::uint64_t read = 0;
+    why = ArchiveRefusal::DirectoryInDoubt;
     for (std::uint64_t i = 0; i < place.entries; ++i) {
         unsigned char entry[kEntrySize];
-        if (!in.Read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry ||
-            SaysZip64(entry)) {
+        if (!in.Read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry) {
+            return false;
+        }
+        if (SaysZip64(entry)) {
+            why = ArchiveRefusal::Zip64;
             return false;
         }
         std::string name(LittleEndian(entry + 28, 2), '\0');
@@ -344,8 +364,14 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Nam
         const std::uint64_t comment = LittleEndian(entry + 32, 2);
         read += kEntrySize + name.size() + extra.size() + comment;
         if (read > place.size || !in.Read(&name[0], name.size()) || !in.Read(&extra[0], extra.size()) ||
-            !in.Skip(static_cast<std::size_t>(comment)) || !BlocksFill(extra) ||
-            !names.Named(name, MayBeLink(entry))) {
+            !in.Skip(static_cast<std::size_t>(comment))) {
+            return false;
+        }
+        if (!BlocksFill(extra, why)) {
+            return false;
+        }
+        if (!names.Named(name, MayBeLink(entry))) {
+            why = names.Refusal();
             return false;
         }
     }
@@ -359,29 +385,34 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file) : Allegro5Zi
 }
 
 // A 7z has no links, so none of its names needs to be known to be asked
-// about: they are held to a zip's bound, the header standing for the
-// directory, and forgotten.
-bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file)
+// about: they are held to a zip's bounds and forgotten.
+bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file, ArchiveRefusal& why)
 {
-    const std::optional<SevenZipNames> read = ReadSevenZipNames(file);
+    const std::optional<SevenZipNames> read = ReadSevenZipNames(file, &why);
     if (!read) {
         return false;
     }
     std::vector<Node> tree;
     std::size_t names = 0;
-    Reading reading(tree, names, read->header_size, Separated::AsSevenZip);
-    return std::all_of(read->names.begin(), read->names.end(),
-                       [&reading](const std::string& name) { return reading.Named(name, false); });
+    Reading reading(tree, names, Separated::AsSevenZip);
+    for (const std::string& name : read->names) {
+        if (!reading.Named(name, false)) {
+            why = reading.Refusal();
+            return false;
+        }
+    }
+    return true;
 }
 
 // PhysicsFS may take a file that starts as a 7z for one, whatever its end.
 Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
 {
-    if (SignedAsSevenZip(file) && !SevenZipWithinBound(file)) {
+    if (SignedAsSevenZip(file) && !SevenZipWithinBound(file, refusal)) {
         return;
     }
     const std::optional<FileEnd> end = ReadEnd(file);
     if (!end) {
+        refusal = ArchiveRefusal::Unreadable;
         return;
     }
     const std::vector<std::uint64_t> records = end->Signatures(kEndRecord);
@@ -389,12 +420,12 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
         known = Known::NotAZip;
         return;
     }
-    const std::optional<DirectoryPlace> place = OnlyPlainEnd(*end, records);
+    const std::optional<DirectoryPlace> place = OnlyPlainEnd(*end, records, refusal);
     if (!place) {
         return;
     }
-    Reading reading(nodes, named, place->size);
-    if (ReadNames(file, *place, reading)) {
+    Reading reading(nodes, named);
+    if (ReadNames(file, *place, reading, refusal)) {
         known = Known::Directory;
     } else {
         nodes.clear();

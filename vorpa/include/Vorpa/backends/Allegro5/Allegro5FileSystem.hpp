@@ -15,14 +15,15 @@
 // ("..", a name with a separator) is skipped with a warning, on the disk as
 // in an archive, and so are an archive's links, the entries PhysicsFS
 // lists but cannot open, and every entry of a zip whose directory cannot be
-// told for sure, or whose names would cost PhysicsFS more than its bound
-// (Allegro5ZipDirectory.hpp). So is every entry of a 7z whose header the
-// file system does not understand in full (a header compressed by anything
-// but one LZMA or LZMA2 coder among them), or whose names pass the same
-// bound (Allegro5SevenZipHeader.hpp). Any archive is unreadable besides
-// where its mount would make PhysicsFS keep more than a bound of the
-// archive file's size: PhysicsFS starts with an allocator that counts what
-// each mount keeps and fails it past that (Allegro5MountBudget.hpp).
+// told for sure, or whose entries pass the bounds on their number and on
+// their paths' bytes (Allegro5ArchiveBounds.hpp, Allegro5ZipDirectory.hpp).
+// So is every entry of a 7z whose header the file system does not understand
+// in full (a header compressed by anything but one LZMA or LZMA2 coder among
+// them), or whose names pass the same bounds (Allegro5SevenZipHeader.hpp).
+// The refusal's line says which. Any archive is unreadable besides where its
+// mount would make PhysicsFS keep more than a bound of the archive file's
+// size: PhysicsFS starts with an allocator that counts what each mount keeps
+// and fails it past that (Allegro5MountBudget.hpp).
 //
 // A tree is read a folder at a time from a list of those still to read, in
 // the order of the subfolders' paths, then the archives', each folder's

@@ -16,13 +16,14 @@
 // PhysicsFS then gives up the mount as out of memory, having kept nothing.
 // Outside a budget, and on every other thread, nothing is limited.
 //
-// The bound, 32 times the file's size and 1 MiB more, is at least twice the
-// one a zip's names are held to, so that it refuses no zip that one lets
-// through. Archives of many names in short folder chains, and nothing else,
-// keep some 20 times their size; archives of flat names, or that hold any
-// data, far less. A 7z's compressed header is decoded by the file system
-// into no more than this bound too, and PhysicsFS decodes it again with
-// blocks of this allocator.
+// The bound, 32 times the file's size and 32 MiB more, lets through every
+// archive within the bounds on entries and their paths
+// (Allegro5ArchiveBounds.hpp), however small its file: PhysicsFS keeps some
+// 130 bytes for each entry beside its path, and decodes a 7z's compressed
+// header, no larger than such an archive needs, with blocks of this
+// allocator. Archives of many names in short folder chains, and nothing
+// else, keep some 20 times their size; archives of flat names, or that hold
+// any data, far less.
 
 #include <cstdint>
 
@@ -52,7 +53,7 @@ public:
     std::uint64_t Peak() const { return peak; }
 
     static constexpr std::uint64_t kKeptPerFileByte = 32;
-    static constexpr std::uint64_t kKeptAllowance = 1024 * 1024;
+    static constexpr std::uint64_t kKeptAllowance = 32 * 1024 * 1024;
 
 private:
     friend struct BudgetAccounting;

@@ -10,10 +10,17 @@
 // PhysicsFS takes a file for a 7z only when the signature starts it. The
 // reading fails closed: it knows the names only when it understands the
 // whole header, with its CRCs as stored. A header may be stored plain, or
-// compressed by one LZMA or LZMA2 coder alone, decoded here with liblzma into
-// no more than the mount's memory bound (Allegro5MountBudget.hpp) and then
-// a plain header; any other coding of it is not understood. Every property
-// of the entries carries its size, so only their names are read.
+// compressed by one LZMA or LZMA2 coder alone, decoded here with liblzma
+// and then a plain header; any other coding of it is not understood. Every
+// property of the entries carries its size, so only their names are read.
+//
+// What the reading allocates is bounded whatever the file: a header larger
+// than any of an archive within the bounds on entries and their paths
+// (Allegro5ArchiveBounds.hpp) is neither read nor decoded, and the reading
+// stops at the first count of entries' items past the bound on entries and
+// at the first name that takes the paths past theirs.
+
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +39,8 @@ struct SevenZipNames {
     std::vector<std::string> names;
 };
 
-// None when the file is no 7z or its header is not understood in full.
-std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file);
+// None when the file is no 7z, its header is not understood in full or its
+// names are past a bound; the refusal, when asked, then says why.
+std::optional<SevenZipNames> ReadSevenZipNames(const Allegro5RegularFile& file, ArchiveRefusal* refusal = nullptr);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5SEVENZIPHEADER_HPP

@@ -17,30 +17,29 @@
 // another reader (7z, which has no links) is what mounts it, and everything
 // may be asked. A file that starts as a 7z is mounted only when its header
 // is understood in full (plain, or compressed by LZMA or LZMA2 alone:
-// Allegro5SevenZipHeader.hpp) and its names are held to the same bound as a
-// zip's, the header standing for the directory: PhysicsFS makes the folders
-// of a 7z's name with a call for each, one within another, so a deep name
-// would end the program on its stack.
+// Allegro5SevenZipHeader.hpp) and its names are held to the same bounds as a
+// zip's: PhysicsFS makes the folders of a 7z's name with a call for each, one
+// within another, so a deep name would end the program on its stack.
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
-// under its whole path, so a name of many levels costs it memory that grows
-// as the square of its depth. The reading adds up what PhysicsFS would keep
-// (the path of each name and of each folder the names lie in, once, and an
-// entry's upkeep for each: kUpkeepPerEntry) and refuses the zip when that
-// passes sixteen times its directory's size (kKeptPerDirectoryByte) and
-// 64 KiB more (kKeptAllowance, so that the smallest archives may hold a name
-// of some depth). The file system keeps the same paths in its tree, so this
-// bounds its reading of the zip as well. The reading stops at the first name
-// past the bound, and so takes no longer than a zip within it. Every mount,
-// of a zip too, is bounded besides by the archive file's size
-// (Allegro5MountBudget.hpp); this bound is the tighter for a zip, and
-// refuses it before PhysicsFS reads anything.
+// under its whole path, and its time grows as the square of its entries. The
+// reading counts the entries PhysicsFS would make (each name and each folder
+// the names lie in, once) and the bytes of their paths, and refuses the
+// archive past either bound (Allegro5ArchiveBounds.hpp): both follow from the
+// names alone, whatever tool wrote them. The file system keeps the same
+// entries in its tree, so this bounds its reading of the archive as well.
+// The reading stops at the first name past a bound, and so takes no longer
+// than an archive within them. Every mount is bounded besides by the
+// archive file's size (Allegro5MountBudget.hpp), which lets through every
+// archive within these bounds.
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names, as a tree
 // of their components, and nothing more. It reads the file that PhysicsFS is
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
+
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +64,8 @@ public:
     // Whether PhysicsFS may be given the file: it is no zip to PhysicsFS,
     // or the directory PhysicsFS reads is known for certain.
     bool MayMount() const { return known != Known::Nothing; }
+    // Why not, when it may not.
+    ArchiveRefusal Refusal() const { return refusal; }
 
     // An entry PhysicsFS may be asked about, as a reading going down the
     // archive's folders reaches it: the root, a name of the directory that is
@@ -109,10 +110,11 @@ private:
     class Reading;
 
     // Whether the file's 7z header is understood in full and its names are
-    // within the bound.
-    static bool SevenZipWithinBound(const Allegro5RegularFile& file);
+    // within the bounds; why not when they are not.
+    static bool SevenZipWithinBound(const Allegro5RegularFile& file, ArchiveRefusal& why);
 
     Known known = Known::Nothing;
+    ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
     // The root first.
     std::vector<Node> nodes;
     std::size_t named = 0;

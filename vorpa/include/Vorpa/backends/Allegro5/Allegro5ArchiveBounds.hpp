@@ -1,0 +1,53 @@
+#ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP
+#define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP
+
+// What an archive may hold to be mounted, told by its listing alone, and why
+// one is not mounted.
+//
+// PhysicsFS 3.0.2 files the entries of a mounted archive in a fixed 64 hash
+// chains, so its mount and each listing take time that grows as the square
+// of their number: 24,000 entries take it about a second (the folder-reading
+// benchmark, PhysicsFS alone). An entry is a name of the archive or a folder
+// that names lie in, each counted once. PhysicsFS also keeps each entry under
+// its whole path, and makes the folders of a name with a call for each, one
+// within another: the bytes of the entries' paths (each entry's path from
+// the archive's root, separators between its components) added up are
+// bounded too, which bounds the depth of a name (about 2,000 levels of
+// one-letter folders) and what PhysicsFS keeps, whatever the names' letters
+// and whatever tool wrote the archive.
+
+#include <cstdint>
+
+struct ArchiveBounds {
+    static constexpr std::uint64_t kMostEntries = 24000;
+    static constexpr std::uint64_t kMostPathBytes = 4 * 1024 * 1024;
+    // The most a 7z's header, plain or decoded, takes for an archive within
+    // the bounds: its names in UTF-16 (two bytes for each byte of their
+    // paths at most, and a NUL each), and for each entry its times,
+    // attributes, size and CRC, well within kSevenZipHeaderBytesPerEntry.
+    static constexpr std::uint64_t kSevenZipHeaderBytesPerEntry = 128;
+    static constexpr std::uint64_t kMostSevenZipHeader = 2 * (kMostPathBytes + kMostEntries) +
+                                                         kSevenZipHeaderBytesPerEntry * kMostEntries + 64 * 1024;
+};
+
+// Why the reading of an archive's names does not let PhysicsFS mount it.
+enum class ArchiveRefusal {
+    // Nothing more can be said: the file cannot be read, or PhysicsFS refused it.
+    Unreadable,
+    // A zip's end records or directory that PhysicsFS could read otherwise
+    // than the reading does, or a name that could stand for another.
+    DirectoryInDoubt,
+    Zip64,
+    NameTwice,
+    EmptyComponent,
+    TooManyEntries,
+    PathsTooLong,
+    SevenZipHeaderNotUnderstood,
+    SevenZipHeaderCoder,
+    SevenZipHeaderTooLarge,
+};
+
+// The reason as the refusal's log line gives it.
+const char* RefusalReason(ArchiveRefusal refusal);
+
+#endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP

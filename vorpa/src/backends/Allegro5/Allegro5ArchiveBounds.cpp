@@ -1,0 +1,28 @@
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+
+const char* RefusalReason(ArchiveRefusal refusal)
+{
+    switch (refusal) {
+    case ArchiveRefusal::Unreadable:
+        break;
+    case ArchiveRefusal::DirectoryInDoubt:
+        return "its directory is damaged or could be read in more than one way";
+    case ArchiveRefusal::Zip64:
+        return "it is a zip64 archive";
+    case ArchiveRefusal::NameTwice:
+        return "it holds a name twice";
+    case ArchiveRefusal::EmptyComponent:
+        return "a name in it has an empty component between two others";
+    case ArchiveRefusal::TooManyEntries:
+        return "it holds more than 24,000 entries (its names and the folders they lie in)";
+    case ArchiveRefusal::PathsTooLong:
+        return "the paths of its entries add up to more than 4 MiB (4,194,304 bytes)";
+    case ArchiveRefusal::SevenZipHeaderNotUnderstood:
+        return "its 7z header is damaged or not understood";
+    case ArchiveRefusal::SevenZipHeaderCoder:
+        return "its 7z header is coded otherwise than by LZMA or LZMA2 alone";
+    case ArchiveRefusal::SevenZipHeaderTooLarge:
+        return "its 7z header is larger than the entries allowed could need";
+    }
+    return "the archive is unreadable";
+}
