@@ -106,7 +106,10 @@ void ReadTree(benchmark::State& state, const std::string& folder, std::size_t ex
             break;
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes);
+    // Shapes measured per entry have no bytes of names to report.
+    if (bytes > 0) {
+        state.SetBytesProcessed(state.iterations() * bytes);
+    }
     state.counters["names"] = static_cast<double>(expected);
 }
 
