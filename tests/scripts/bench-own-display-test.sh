@@ -13,7 +13,19 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 ln -s "$program" "$folder/$(basename "$program")"
 
-pointer() { xdotool getmouselocation --shell | grep -E '^[XY]='; }
+# xdotool also names the window under the pointer, and fails when another
+# test's window goes while it asks: such a failure is asked again.
+pointer() {
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        if location=$(xdotool getmouselocation --shell 2>/dev/null); then
+            echo "$location" | grep -E '^[XY]='
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "the pointer of the caller's display cannot be asked" >&2
+    return 1
+}
 
 xdotool mousemove 123 45
 before=$(pointer)
