@@ -1,5 +1,9 @@
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 
+// The lines below name the bounds in figures.
+static_assert(ArchiveBounds::kMostEntries == 24000 && ArchiveBounds::kMostPathBytes == 4194304,
+              "the refusal lines name other bounds");
+
 const char* RefusalReason(ArchiveRefusal refusal)
 {
     switch (refusal) {

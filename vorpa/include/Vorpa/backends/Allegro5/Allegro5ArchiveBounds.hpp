@@ -6,8 +6,8 @@
 //
 // PhysicsFS 3.0.2 files the entries of a mounted archive in a fixed 64 hash
 // chains, so its mount and each listing take time that grows as the square
-// of their number: 24,000 entries take it about a second (the folder-reading
-// benchmark, PhysicsFS alone). An entry is a name of the archive or a folder
+// of their number: 24,000 entries take it a second and a half (the
+// folder-reading benchmark, PhysicsFS alone). An entry is a name of the archive or a folder
 // that names lie in, each counted once. PhysicsFS also keeps each entry under
 // its whole path, and makes the folders of a name with a call for each, one
 // within another: the bytes of the entries' paths (each entry's path from
