@@ -27,6 +27,7 @@
 #            Each keeps what it found in build/fuzz/corpus/<target>, so later
 #            runs go on from there.
 
+# Jobs of every build and ctest run: all the cores unless JOBS says less.
 JOBS  ?= $(shell nproc)
 BUILD ?= build
 
