@@ -1854,6 +1854,52 @@ TEST_F(Allegro5FileSystemTest, AMountWaitsForTheArchiveAnotherThreadHoldsMounted
     }
 }
 
+// The mount was held under the id of the thread that mounted it, which the
+// system gives to the next thread made once that one has ended: the new
+// thread's mount was refused at once, as on the holder's own thread, where
+// it is to wait as on any other.
+TEST_F(Allegro5FileSystemTest, AMountWaitsForTheArchiveOfAThreadThatEndedWhateverIdTheNextThreadIsGiven)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    Zip("b.zip", {{"b.txt", "b"}});
+    Allegro5FileSystem holding;
+    Allegro5FileSystem waiting;
+    vorpatest::LogCapture log;
+    std::thread::id ended;
+    std::thread::id next_id;
+    bool held = false;
+    bool mounted = false;
+    bool read = false;
+    bool waited = false;
+    // The watchdog's thread is made first, so that it cannot take the ended
+    // thread's id.
+    ReturnsWithin(std::chrono::seconds(60), [&] {
+        std::thread([&] {
+            ended = std::this_thread::get_id();
+            held = holding.MountArchive(FilePath(Path("a.zip")));
+        }).join();
+        Signal tried;
+        std::thread next([&] {
+            next_id = std::this_thread::get_id();
+            mounted = waiting.MountArchive(FilePath(Path("b.zip")));
+            tried.Raise();
+            read = waiting.GetFileInfo(Path("b.zip/b.txt")).Exists();
+            waiting.UnmountArchive();
+        });
+        // Long enough for a mount that does not wait.
+        waited = !tried.AwaitFor(std::chrono::milliseconds(1000));
+        holding.UnmountArchive();
+        next.join();
+    });
+    ASSERT_TRUE(held);
+    ASSERT_EQ(next_id, ended) << "the new thread was given an id of its own: the test holds nothing";
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(mounted);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
 // Two file systems, each reading a tree with an archive of its own on a
 // thread of its own, round after round: each saw the other's archive's
 // entries among its own whenever both were mounted at once.

@@ -13,6 +13,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include <string>
 #include <system_error>
 #include <string_view>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,12 +44,23 @@ int physfs_users = 0;
 // still in the path: no mount is had until it can be unmounted.
 struct MountHolder {
     const FileSystem* files = nullptr;
-    std::thread::id thread;
+    // The mounting thread's number (ThisThreadsNumber).
+    std::uint64_t thread = 0;
     std::string archive;
     std::string lingering;
 };
 MountHolder mount_holder;
 std::condition_variable mount_released;
+
+// A thread's id is given to a thread made after it has ended: a mount held
+// by an ended thread would be taken for the next one's own. A number counted
+// up for each thread is never given again.
+std::uint64_t ThisThreadsNumber()
+{
+    static std::atomic<std::uint64_t> last{0};
+    thread_local const std::uint64_t number = ++last;
+    return number;
+}
 
 constexpr const char* kUnreadable = "the archive is unreadable";
 
@@ -280,7 +291,7 @@ public:
     explicit MountClaim(const FileSystem& mounting) : files(mounting)
     {
         std::unique_lock<std::mutex> lock(physfs_guard);
-        const std::thread::id here = std::this_thread::get_id();
+        const std::uint64_t here = ThisThreadsNumber();
         mount_released.wait(lock, [&] { return mount_holder.files == nullptr || mount_holder.thread == here; });
         if (mount_holder.files != nullptr) {
             refusal = "the archive '" + mount_holder.archive + "' of another file system is mounted on this thread";
