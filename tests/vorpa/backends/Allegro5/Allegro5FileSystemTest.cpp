@@ -1759,6 +1759,27 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
     EXPECT_EQ(Interfaces(), standard);
 }
 
+// Another file system reads the disk through the standard interfaces, and
+// gives the thread back both of its own after: a file inside the archive
+// mounted on the thread opens as before.
+TEST_F(Allegro5FileSystemTest, AFileInsideTheArchiveStillMountedOpensAfterAnotherFileSystemReadsTheDisk)
+{
+    Zip("a.zip", {{"a.txt", "inside"}});
+    Write("tree/disk.txt", "disk");
+    Allegro5FileSystem other;
+    const std::map<std::string, std::function<bool()>> readings = {
+        {"GetFileInfo", [&] { return other.GetFileInfo(Path("tree/disk.txt")).Exists(); }},
+        {"ReadFolder", [&] { return other.ReadFolder(FilePath(Path("tree")), true) != nullptr; }},
+    };
+    for (const auto& [name, reading] : readings) {
+        ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip")))) << name;
+        EXPECT_TRUE(reading()) << name;
+        EXPECT_EQ(ReadWhole("a.txt"), "inside") << name;
+        files->UnmountArchive();
+        EXPECT_EQ(Interfaces(), standard) << name;
+    }
+}
+
 // A flag one thread raises and another waits for, for a while or for good.
 class Signal {
 public:
