@@ -149,7 +149,8 @@ std::string UnlikeAllegros(Allegro5FileSystem& files, const std::vector<FSInfo>&
 }
 
 // A call that never returns would hang the test: past the deadline the
-// program ends with the failure.
+// program ends with the failure. Every call that may wait in a mount's
+// claim for another file system's archive is made through it.
 template <typename Call>
 auto ReturnsWithin(std::chrono::seconds deadline, Call call)
 {
@@ -960,11 +961,11 @@ TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAg
     Allegro5FileSystem other;
     ASSERT_TRUE(other.MountArchive(FilePath(zip)));
     vorpatest::LogCapture log;
-    EXPECT_FALSE(files->MountArchive(FilePath(zip)));
+    EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(zip)); }));
     EXPECT_EQ(log.Text(), HeldOnThisThread(zip, zip));
     EXPECT_TRUE(other.GetFileInfo(Path("a.zip/a.txt")).Exists());
     other.UnmountArchive();
-    ASSERT_TRUE(files->MountArchive(FilePath(zip)));
+    ASSERT_TRUE(ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(zip)); }));
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     files->UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
@@ -1690,7 +1691,8 @@ TEST_F(Allegro5FileSystemTest, AFileSystemDestroyedWithAnArchiveMountedUnmountsI
     EXPECT_EQ(Interfaces(), standard);
     // The system's file system still has PhysicsFS.
     EXPECT_NE(PHYSFS_isInit(), 0);
-    ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip"))));
+    ASSERT_TRUE(
+        ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(Path("a.zip"))); }));
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     files->UnmountArchive();
 }
@@ -1733,7 +1735,7 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
     ASSERT_TRUE(files->MountArchive(FilePath(a)));
     Allegro5FileSystem other;
     vorpatest::LogCapture log;
-    EXPECT_FALSE(other.MountArchive(FilePath(b)));
+    EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(20), [&] { return other.MountArchive(FilePath(b)); }));
     EXPECT_EQ(log.Text(), HeldOnThisThread(b, a));
     EXPECT_EQ(PHYSFS_getMountPoint(b.c_str()), nullptr);
     EXPECT_EQ(files->GetFileInfo(a + "/same.txt").Size(), 1u);
@@ -1741,7 +1743,8 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
 
     // Its reading there finds the disk, and leaves the thread in the archive.
     log.Clear();
-    const std::shared_ptr<Folder> read = other.ReadFolder(FilePath(tree), true);
+    const std::shared_ptr<Folder> read =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(tree), true); });
     ASSERT_TRUE(read);
     std::vector<std::string> paths;
     CollectPaths(*read, paths);
@@ -1753,7 +1756,7 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
 
     files->UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
-    ASSERT_TRUE(other.MountArchive(FilePath(b)));
+    ASSERT_TRUE(ReturnsWithin(std::chrono::seconds(20), [&] { return other.MountArchive(FilePath(b)); }));
     EXPECT_EQ(other.GetFileInfo(b + "/same.txt").Size(), 1000u);
     other.UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
@@ -1997,7 +2000,8 @@ TEST_F(Allegro5FileSystemTest, AnArchivePhysFSStillHoldsKeepsEveryMountOut)
                               still_open + "\n");
     log.Clear();
     Allegro5FileSystem other;
-    const std::shared_ptr<Folder> refused = other.ReadFolder(FilePath(Path("tree")), true);
+    const std::shared_ptr<Folder> refused =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(Path("tree")), true); });
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->Archives().at(b)->Files().empty());
     EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + b +
@@ -2006,7 +2010,8 @@ TEST_F(Allegro5FileSystemTest, AnArchivePhysFSStillHoldsKeepsEveryMountOut)
 
     al_fclose(open);
     log.Clear();
-    const std::shared_ptr<Folder> tree = other.ReadFolder(FilePath(Path("tree")), true);
+    const std::shared_ptr<Folder> tree =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(Path("tree")), true); });
     ASSERT_TRUE(tree);
     EXPECT_EQ(Keys(tree->Archives().at(b)->Files()), std::vector<std::string>{b + "/b.txt"});
     EXPECT_EQ(PHYSFS_getMountPoint(a.c_str()), nullptr);
