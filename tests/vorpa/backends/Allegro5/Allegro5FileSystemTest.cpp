@@ -149,7 +149,8 @@ std::string UnlikeAllegros(Allegro5FileSystem& files, const std::vector<FSInfo>&
 }
 
 // A call that never returns would hang the test: past the deadline the
-// program ends with the failure.
+// program ends with the failure. Every call that may wait in a mount's
+// claim for another file system's archive is made through it.
 template <typename Call>
 auto ReturnsWithin(std::chrono::seconds deadline, Call call)
 {
@@ -960,11 +961,11 @@ TEST_F(Allegro5FileSystemTest, AnArchiveMountedByAnotherFileSystemIsNotMountedAg
     Allegro5FileSystem other;
     ASSERT_TRUE(other.MountArchive(FilePath(zip)));
     vorpatest::LogCapture log;
-    EXPECT_FALSE(files->MountArchive(FilePath(zip)));
+    EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(zip)); }));
     EXPECT_EQ(log.Text(), HeldOnThisThread(zip, zip));
     EXPECT_TRUE(other.GetFileInfo(Path("a.zip/a.txt")).Exists());
     other.UnmountArchive();
-    ASSERT_TRUE(files->MountArchive(FilePath(zip)));
+    ASSERT_TRUE(ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(zip)); }));
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     files->UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
@@ -1690,7 +1691,8 @@ TEST_F(Allegro5FileSystemTest, AFileSystemDestroyedWithAnArchiveMountedUnmountsI
     EXPECT_EQ(Interfaces(), standard);
     // The system's file system still has PhysicsFS.
     EXPECT_NE(PHYSFS_isInit(), 0);
-    ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip"))));
+    ASSERT_TRUE(
+        ReturnsWithin(std::chrono::seconds(20), [&] { return files->MountArchive(FilePath(Path("a.zip"))); }));
     EXPECT_TRUE(files->GetFileInfo(Path("a.zip/a.txt")).Exists());
     files->UnmountArchive();
 }
@@ -1733,7 +1735,7 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
     ASSERT_TRUE(files->MountArchive(FilePath(a)));
     Allegro5FileSystem other;
     vorpatest::LogCapture log;
-    EXPECT_FALSE(other.MountArchive(FilePath(b)));
+    EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(20), [&] { return other.MountArchive(FilePath(b)); }));
     EXPECT_EQ(log.Text(), HeldOnThisThread(b, a));
     EXPECT_EQ(PHYSFS_getMountPoint(b.c_str()), nullptr);
     EXPECT_EQ(files->GetFileInfo(a + "/same.txt").Size(), 1u);
@@ -1741,7 +1743,8 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
 
     // Its reading there finds the disk, and leaves the thread in the archive.
     log.Clear();
-    const std::shared_ptr<Folder> read = other.ReadFolder(FilePath(tree), true);
+    const std::shared_ptr<Folder> read =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(tree), true); });
     ASSERT_TRUE(read);
     std::vector<std::string> paths;
     CollectPaths(*read, paths);
@@ -1753,10 +1756,31 @@ TEST_F(Allegro5FileSystemTest, AnotherFileSystemsMountOnTheHoldersThreadIsRefuse
 
     files->UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
-    ASSERT_TRUE(other.MountArchive(FilePath(b)));
+    ASSERT_TRUE(ReturnsWithin(std::chrono::seconds(20), [&] { return other.MountArchive(FilePath(b)); }));
     EXPECT_EQ(other.GetFileInfo(b + "/same.txt").Size(), 1000u);
     other.UnmountArchive();
     EXPECT_EQ(Interfaces(), standard);
+}
+
+// Another file system reads the disk through the standard interfaces, and
+// gives the thread back both of its own after: a file inside the archive
+// mounted on the thread opens as before.
+TEST_F(Allegro5FileSystemTest, AFileInsideTheArchiveStillMountedOpensAfterAnotherFileSystemReadsTheDisk)
+{
+    Zip("a.zip", {{"a.txt", "inside"}});
+    Write("tree/disk.txt", "disk");
+    Allegro5FileSystem other;
+    const std::map<std::string, std::function<bool()>> readings = {
+        {"GetFileInfo", [&] { return other.GetFileInfo(Path("tree/disk.txt")).Exists(); }},
+        {"ReadFolder", [&] { return other.ReadFolder(FilePath(Path("tree")), true) != nullptr; }},
+    };
+    for (const auto& [name, reading] : readings) {
+        ASSERT_TRUE(files->MountArchive(FilePath(Path("a.zip")))) << name;
+        EXPECT_TRUE(reading()) << name;
+        EXPECT_EQ(ReadWhole("a.txt"), "inside") << name;
+        files->UnmountArchive();
+        EXPECT_EQ(Interfaces(), standard) << name;
+    }
 }
 
 // A flag one thread raises and another waits for, for a while or for good.
@@ -1854,6 +1878,52 @@ TEST_F(Allegro5FileSystemTest, AMountWaitsForTheArchiveAnotherThreadHoldsMounted
     }
 }
 
+// The mount was held under the id of the thread that mounted it, which the
+// system gives to the next thread made once that one has ended: the new
+// thread's mount was refused at once, as on the holder's own thread, where
+// it is to wait as on any other.
+TEST_F(Allegro5FileSystemTest, AMountWaitsForTheArchiveOfAThreadThatEndedWhateverIdTheNextThreadIsGiven)
+{
+    Zip("a.zip", {{"a.txt", "a"}});
+    Zip("b.zip", {{"b.txt", "b"}});
+    Allegro5FileSystem holding;
+    Allegro5FileSystem waiting;
+    vorpatest::LogCapture log;
+    std::thread::id ended;
+    std::thread::id next_id;
+    bool held = false;
+    bool mounted = false;
+    bool read = false;
+    bool waited = false;
+    // The watchdog's thread is made first, so that it cannot take the ended
+    // thread's id.
+    ReturnsWithin(std::chrono::seconds(60), [&] {
+        std::thread([&] {
+            ended = std::this_thread::get_id();
+            held = holding.MountArchive(FilePath(Path("a.zip")));
+        }).join();
+        Signal tried;
+        std::thread next([&] {
+            next_id = std::this_thread::get_id();
+            mounted = waiting.MountArchive(FilePath(Path("b.zip")));
+            tried.Raise();
+            read = waiting.GetFileInfo(Path("b.zip/b.txt")).Exists();
+            waiting.UnmountArchive();
+        });
+        // Long enough for a mount that does not wait.
+        waited = !tried.AwaitFor(std::chrono::milliseconds(1000));
+        holding.UnmountArchive();
+        next.join();
+    });
+    ASSERT_TRUE(held);
+    ASSERT_EQ(next_id, ended) << "the new thread was given an id of its own: the test holds nothing";
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(mounted);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(Interfaces(), standard);
+}
+
 // Two file systems, each reading a tree with an archive of its own on a
 // thread of its own, round after round: each saw the other's archive's
 // entries among its own whenever both were mounted at once.
@@ -1930,7 +2000,8 @@ TEST_F(Allegro5FileSystemTest, AnArchivePhysFSStillHoldsKeepsEveryMountOut)
                               still_open + "\n");
     log.Clear();
     Allegro5FileSystem other;
-    const std::shared_ptr<Folder> refused = other.ReadFolder(FilePath(Path("tree")), true);
+    const std::shared_ptr<Folder> refused =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(Path("tree")), true); });
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->Archives().at(b)->Files().empty());
     EXPECT_EQ(log.Text(), "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + b +
@@ -1939,7 +2010,8 @@ TEST_F(Allegro5FileSystemTest, AnArchivePhysFSStillHoldsKeepsEveryMountOut)
 
     al_fclose(open);
     log.Clear();
-    const std::shared_ptr<Folder> tree = other.ReadFolder(FilePath(Path("tree")), true);
+    const std::shared_ptr<Folder> tree =
+        ReturnsWithin(std::chrono::seconds(20), [&] { return other.ReadFolder(FilePath(Path("tree")), true); });
     ASSERT_TRUE(tree);
     EXPECT_EQ(Keys(tree->Archives().at(b)->Files()), std::vector<std::string>{b + "/b.txt"});
     EXPECT_EQ(PHYSFS_getMountPoint(a.c_str()), nullptr);

@@ -13,6 +13,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include <string>
 #include <system_error>
 #include <string_view>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -44,12 +44,23 @@ int physfs_users = 0;
 // still in the path: no mount is had until it can be unmounted.
 struct MountHolder {
     const FileSystem* files = nullptr;
-    std::thread::id thread;
+    // The mounting thread's number (ThisThreadsNumber).
+    std::uint64_t thread = 0;
     std::string archive;
     std::string lingering;
 };
 MountHolder mount_holder;
 std::condition_variable mount_released;
+
+// A thread's id is given to a thread made after it has ended: a mount held
+// by an ended thread would be taken for the next one's own. A number counted
+// up for each thread is never given again.
+std::uint64_t ThisThreadsNumber()
+{
+    static std::atomic<std::uint64_t> last{0};
+    thread_local const std::uint64_t number = ++last;
+    return number;
+}
 
 constexpr const char* kUnreadable = "the archive is unreadable";
 
@@ -71,13 +82,74 @@ void StartPhysFS()
     }
 }
 
+// Whether PhysicsFS holds no archive that it would not let go of: it is
+// unmounted now if it can be. Under physfs_guard.
+bool LetGoOfLingering()
+{
+    const char* const lingering = mount_holder.lingering.c_str();
+    if (!mount_holder.lingering.empty() && PHYSFS_getMountPoint(lingering) != nullptr &&
+        PHYSFS_unmount(lingering) == 0) {
+        return false;
+    }
+    mount_holder.lingering.clear();
+    return true;
+}
+
+// Stopping frees every file PhysicsFS has open, under whoever still reads
+// it (a font keeps its file for its life): with one open, PhysicsFS runs on
+// past the last file system, until that file closes. Under physfs_guard.
+void StopPhysFSIfUnused()
+{
+    if (physfs_users == 0 && PHYSFS_isInit() != 0 && LetGoOfLingering()) {
+        PHYSFS_deinit();
+    }
+}
+
 void StopPhysFS()
 {
     const std::lock_guard<std::mutex> lock(physfs_guard);
-    if (--physfs_users == 0 && PHYSFS_isInit() != 0) {
-        PHYSFS_deinit();
-        mount_holder.lingering.clear();
+    --physfs_users;
+    StopPhysFSIfUnused();
+}
+
+bool CloseThenStopPhysFSIfUnused(ALLEGRO_FILE* file);
+
+// Allegro's file access through PhysicsFS, but for the closing of a file,
+// which may be the last that kept PhysicsFS running. Made the first time a
+// thread's access is switched into PhysicsFS; the same for every thread.
+struct PhysFSFiles {
+    PhysFSFiles()
+    {
+        al_set_physfs_file_interface();
+        allegros = al_get_new_file_interface();
+        ours = *allegros;
+        ours.fi_fclose = CloseThenStopPhysFSIfUnused;
     }
+
+    const ALLEGRO_FILE_INTERFACE* allegros = nullptr;
+    ALLEGRO_FILE_INTERFACE ours{};
+};
+
+const PhysFSFiles& PhysFSFileAccess()
+{
+    static const PhysFSFiles files;
+    return files;
+}
+
+bool CloseThenStopPhysFSIfUnused(ALLEGRO_FILE* file)
+{
+    const bool closed = PhysFSFileAccess().allegros->fi_fclose(file);
+    const std::lock_guard<std::mutex> lock(physfs_guard);
+    StopPhysFSIfUnused();
+    return closed;
+}
+
+// As al_set_physfs_file_interface, but every file the thread opens then
+// closes through ours.
+void UsePhysFSFiles()
+{
+    al_set_physfs_file_interface();
+    al_set_new_file_interface(&PhysFSFileAccess().ours);
 }
 
 // The disk, read without an archive of one's own, on a thread where another
@@ -219,19 +291,16 @@ public:
     explicit MountClaim(const FileSystem& mounting) : files(mounting)
     {
         std::unique_lock<std::mutex> lock(physfs_guard);
-        const std::thread::id here = std::this_thread::get_id();
+        const std::uint64_t here = ThisThreadsNumber();
         mount_released.wait(lock, [&] { return mount_holder.files == nullptr || mount_holder.thread == here; });
         if (mount_holder.files != nullptr) {
             refusal = "the archive '" + mount_holder.archive + "' of another file system is mounted on this thread";
             return;
         }
-        const char* const lingering = mount_holder.lingering.c_str();
-        if (!mount_holder.lingering.empty() && PHYSFS_getMountPoint(lingering) != nullptr &&
-            PHYSFS_unmount(lingering) == 0) {
+        if (!LetGoOfLingering()) {
             refusal = "PhysicsFS still holds the archive '" + mount_holder.lingering + "' : " + PhysFSError();
             return;
         }
-        mount_holder.lingering.clear();
         mount_holder.files = &files;
         mount_holder.thread = here;
     }
@@ -911,7 +980,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     mount_file_path = path;
     archive_mounted = true;
     archive_names = std::move(names);
-    al_set_physfs_file_interface();
+    UsePhysFSFiles();
     return true;
 }
 

@@ -1,8 +1,9 @@
 // A program of the debug tree that lists a 7z, and learns the size of its
-// entry, as any program of ours may: it ends with status 0 and no leak
-// report, although PhysicsFS 3.0.2 loses blocks on every entry of a 7z it
-// opens. Built with VORPA_LOSE_A_BLOCK it loses a block of its own besides,
-// which the leak check at the end must still report.
+// entry, then reads the entry through Allegro, as any program of ours may:
+// it ends with status 0 and no leak report, although PhysicsFS 3.0.2 loses
+// blocks on every entry of a 7z it opens. Built with VORPA_LOSE_A_BLOCK it
+// loses a block of its own besides, which the leak check at the end must
+// still report.
 
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
@@ -10,6 +11,8 @@
 #include "Vorpa/File.hpp"
 #include "Vorpa/FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
+
+#include <allegro5/allegro.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,21 @@ bool ListsTheSevenZip(FileSystem& files, const vorpatest::ScratchFolder& scratch
     return inside.size() == 1 && entry != inside.end() && entry->second->Info().Size() == 6u;
 }
 
+bool ReadsTheEntry(FileSystem& files, const vorpatest::ScratchFolder& scratch)
+{
+    if (!files.MountArchive(FilePath(scratch.Path("pack.7z")))) {
+        return false;
+    }
+    ALLEGRO_FILE* const file = al_fopen("x.txt", "rb");
+    char bytes[16] = {};
+    const std::size_t got = file != nullptr ? al_fread(file, bytes, sizeof(bytes)) : 0;
+    if (file != nullptr) {
+        al_fclose(file);
+    }
+    files.UnmountArchive();
+    return std::string(bytes, got) == "inside";
+}
+
 } // namespace
 
 int main()
@@ -54,9 +72,13 @@ int main()
         std::fputs("the 7z archives were not listed as written\n", stderr);
         return EXIT_FAILURE;
     }
+    if (!ReadsTheEntry(*sys->GetFileSystem(), scratch)) {
+        std::fputs("the 7z's entry did not read as written\n", stderr);
+        return EXIT_FAILURE;
+    }
 #ifdef VORPA_LOSE_A_BLOCK
     LoseABlock();
 #endif
-    std::fputs("listed the 7z archives\n", stderr);
+    std::fputs("listed the 7z archives and read the entry\n", stderr);
     return EXIT_SUCCESS;
 }

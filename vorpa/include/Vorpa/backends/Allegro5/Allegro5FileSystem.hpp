@@ -53,8 +53,9 @@
 // meant for one reader at a time.
 //
 // The file systems of a process share PhysicsFS, which runs while any of
-// them lives, and its search path, where an archive mounted by one would
-// show its entries to the readings of all. So a mounted archive holds the
+// them lives or a file opened inside an archive is open, and its search
+// path, where an archive mounted by one would show its entries to the
+// readings of all. So a mounted archive holds the
 // process's one mount until it is unmounted: by UnmountArchive, by the end
 // of the tree reading that mounted it, or by its file system's destruction.
 // Until then another file system's mount on another thread waits for it,
