@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -42,6 +43,7 @@ constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 constexpr const char* kPointerSweep = ZELK_POINTER_SWEEP_PROGRAM;
 constexpr const char* kProbe = ZELK_DISPLAY_LOSS_PROBE_PROGRAM;
 constexpr const char* kGuardProbe = ZELK_WINDOW_SYSTEM_CALL_PROBE_PROGRAM;
+constexpr const char* kWithoutConnection = ZELK_ALLEGRO_WITHOUT_CONNECTION_LIBRARY;
 constexpr const char* kXvfb = XVFB_PROGRAM;
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
@@ -418,6 +420,42 @@ TEST_F(AtAQuestion, AFaultWithTheServerStillThereStaysACrash)
     ASSERT_NO_FATAL_FAILURE(RunUntilAsked("MIT-SHM", e2e::XRelay::At::TheServerRefuses));
     ASSERT_NO_FATAL_FAILURE(ExpectCrashed(*program));
     ExpectAskedWhileTheWindowWasMade();
+}
+
+// Before its window, start-up installs touch input through Allegro's own
+// connection: the line, and nothing of start-up after the question.
+TEST_F(AtAQuestion, TheServerGoingAwayAsTouchInputIsInstalledEndsItWithTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked("XInputExtension", e2e::XRelay::At::TheServerGoes));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, LostLine(relay->Display())));
+    EXPECT_NE(program->Output().find("Vorpa : Installed joystick."), std::string::npos) << "asked before the joystick";
+    EXPECT_EQ(program->Output().find("Vorpa : Installed touch input."), std::string::npos) << "asked after touch";
+}
+
+// With the server there, Allegro may still have come up without a connection
+// of its own (the server was going, or did not answer in time, as Allegro
+// started): start-up goes on without what needs it, and the program ends as
+// it does when no window can be made.
+TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
+{
+    const vorpatest::ClientRunFolder run{fs::current_path() / "run-allegro-without-connection"};
+    OwnXServer server(run.Run());
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+    // The sanitizers' runtime would have to come first among the libraries.
+    const char* const sanitizer_options = std::getenv("ASAN_OPTIONS");
+    environment.insert({{"DISPLAY", server.Display()},
+                        {"HOME", run.Home()},
+                        {"LD_PRELOAD", kWithoutConnection},
+                        {"ASAN_OPTIONS", std::string(sanitizer_options ? sanitizer_options : "") +
+                                             ":verify_asan_link_order=0"}});
+    e2e::ChildProgram program(kProgram, run.Run(), environment);
+    ASSERT_TRUE(program.Started()) << kProgram;
+    const std::optional<int> status = program.WaitForExit(30s);
+    ASSERT_TRUE(status) << "still running 30 s after its start";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << program.Errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << program.Errors();
+    EXPECT_EQ(program.Errors(), kInitWarning + "Failed to create an Allegro 5 window. :(\n");
 }
 
 // The guard of a call to the window system, held by a program (the probe) as

@@ -14,8 +14,9 @@
 // False when the platform refused or there is no window system to ask.
 bool GiveInputFocus(ALLEGRO_DISPLAY* display);
 
-// Whether a connection to the window system can be opened now.
-bool WindowSystemReachable();
+// Whether Allegro's own connection to the window system was made when its
+// system was installed. Asks that connection: hold a WindowSystemCall.
+bool AllegroHasWindowSystem();
 
 // From now on a lost connection to the window system (its server ended, a
 // forwarded display dropped) ends the process, whichever thread finds it:

@@ -442,9 +442,15 @@ bool WindowDestroyedElsewhere(ALLEGRO_DISPLAY* display)
     return window != 0 && windows_gone.Holds(window);
 }
 
-bool WindowSystemReachable()
+// Allegro tells no program whether its system made its X connection: without
+// one it runs on without a window system, and its X11 drivers that need the
+// connection then use the one it never made (the touch driver faults). It
+// counts the monitors through that connection, and counts none without it: a
+// documented question that is asked of the very connection the drivers use,
+// where a connection of ours would only say that the server is there now.
+bool AllegroHasWindowSystem()
 {
-    return XConnection(XOpenDisplay(nullptr)) != nullptr;
+    return al_get_num_video_adapters() > 0;
 }
 
 void HandleWindowSystemErrors()
