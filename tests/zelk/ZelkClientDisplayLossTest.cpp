@@ -487,6 +487,11 @@ std::string GuardCaseName(const ::testing::TestParamInfo<GuardCase>& info)
     return info.param.name;
 }
 
+void PrintTo(const GuardCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class WindowSystemCallGuard : public ::testing::TestWithParam<GuardCase> {
 protected:
     void TearDown() override
