@@ -5,8 +5,9 @@
 // must end by itself, soon, with a failure status and one line on standard
 // error that says why; its log up to then is kept. Any program on the
 // library ends the same way, also one that meets the loss as it writes, or
-// while its window is being made. A fault of another kind made then stays a
-// crash.
+// while Allegro asks its server something on its behalf (installing touch
+// input, making its window), or when Allegro has no connection of its own. A
+// fault of another kind made then stays a crash.
 
 #include "ClientRunFolder.hpp"
 #include "XSession.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,6 +42,8 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = ZELK_CLIENT_PROGRAM;
 constexpr const char* kPointerSweep = ZELK_POINTER_SWEEP_PROGRAM;
 constexpr const char* kProbe = ZELK_DISPLAY_LOSS_PROBE_PROGRAM;
+constexpr const char* kGuardProbe = ZELK_WINDOW_SYSTEM_CALL_PROBE_PROGRAM;
+constexpr const char* kWithoutConnection = ZELK_ALLEGRO_WITHOUT_CONNECTION_LIBRARY;
 constexpr const char* kXvfb = XVFB_PROGRAM;
 
 const std::string kInitWarning = "Failed to initialize Vorpa properly. Continuing anyway.\n";
@@ -53,6 +57,20 @@ std::string LostLine(const std::string& display)
     return "The connection to the X display " + display + " was lost; the program ends.\n";
 }
 
+// The debug tree says after the line where a fault that met the loss was.
+const std::string kFaultAddressBefore = "The loss was met by a fault at 0x";
+
+std::string WithoutFaultAddress(std::string errors)
+{
+#ifdef DEBUG
+    const std::size_t at = errors.find(kFaultAddressBefore);
+    if (at != std::string::npos) {
+        errors.erase(at, errors.find('\n', at) + 1 - at);
+    }
+#endif
+    return errors;
+}
+
 // The program ends by itself soon after its server has gone, by exit and
 // not by a signal, with a failure status, having written the errors given.
 void ExpectEndedBecauseLost(e2e::ChildProgram& program, const std::string& errors)
@@ -61,7 +79,24 @@ void ExpectEndedBecauseLost(e2e::ChildProgram& program, const std::string& error
     ASSERT_TRUE(status) << "still running " << kEndWithin.count() << " s after its display went away";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(program.Errors(), errors);
+    EXPECT_EQ(WithoutFaultAddress(program.Errors()), errors);
+}
+
+// A fault that is no sign of a lost connection shows as the fault it is, by
+// the signal or, in the sanitizers' build, by their report. A program waits
+// 2 s for its connection to close before it takes a fault for what it is: a
+// hang guard of ten times that.
+void ExpectCrashed(e2e::ChildProgram& program)
+{
+    const std::optional<int> status = program.WaitForExit(20s);
+    ASSERT_TRUE(status) << "still running 20 s after the fault";
+    EXPECT_EQ(program.Errors().find("was lost"), std::string::npos);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_NE(program.Errors().find("ERROR: AddressSanitizer: SEGV"), std::string::npos);
+#else
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with status " << WEXITSTATUS(*status);
+    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+#endif
 }
 
 // A process ends only once each of its threads has run again, and a thread
@@ -132,12 +167,18 @@ std::string CaseName(const ::testing::TestParamInfo<LossCase>& info)
     return std::string(moment) + how + "After" + std::to_string(c.delay.count()) + "ms";
 }
 
-// An Xvfb of the test's own, on a display number the server picks itself.
+enum class Transport { Local, Tcp };
+
+// An Xvfb of the test's own, on a display number the server picks itself,
+// reached through its local socket or through TCP on this machine.
 class OwnXServer {
 public:
-    explicit OwnXServer(const fs::path& folder)
-        : server(kXvfb, {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
-                 folder.string(), {})
+    explicit OwnXServer(const fs::path& folder, Transport transport = Transport::Local)
+        : server(kXvfb,
+                 {"-displayfd", "1", transport == Transport::Tcp ? "-listen" : "-nolisten", "tcp", "-noreset",
+                  "-screen", "0", "1280x1024x24"},
+                 folder.string(), {}),
+          host(transport == Transport::Tcp ? "127.0.0.1" : "")
     {
         const auto numbered = [this] { return server.Output().find('\n') != std::string::npos || !server.Running(); };
         if (server.Started() && e2e::WaitUntil(numbered, 10s) && server.Running()) {
@@ -156,8 +197,9 @@ public:
     OwnXServer& operator=(const OwnXServer&) = delete;
 
     bool Up() const { return !number.empty(); }
-    std::string Display() const { return ":" + number; }
+    std::string Display() const { return host + ":" + number; }
     void Send(int signal_number) { server.Signal(signal_number); }
+    bool Running() { return server.Running(); }
 
 private:
     // A server killed outright leaves its lock file and socket behind. Once
@@ -178,6 +220,7 @@ private:
     }
 
     e2e::ChildProgram server;
+    const std::string host;
     std::string number;
 };
 
@@ -293,18 +336,23 @@ TEST(DisplayLoss, ARequestSentToAServerThatHasGoneEndsTheProgramWithTheSameLine)
     ExpectEndedBecauseLost(probe, LostLine(server.Display()));
 }
 
-// Making its window, the program asks its server which extensions it has: the
-// GLX driver asks for DRI3, Present, DRI2 and MIT-SHM, in that order, as it
-// starts. The relay in front of the server stops at the first question about
-// an extension, inside the making of the window: there it kills the server, or
-// answers for it with an error. Mesa takes the missing answer about MIT-SHM
-// for one and faults.
-class WindowBeingMade : public ::testing::Test {
+void ShowWhatItSaid(const e2e::ChildProgram& program)
+{
+    std::cerr << "standard output:\n" << program.Output() << "\nstandard error:\n" << program.Errors() << '\n';
+}
+
+// Starting, the program asks its server which extensions it has: installing
+// touch input, whether it has the X Input extension; making its window, the
+// GLX driver asks for DRI3, Present, DRI2 and MIT-SHM, in that order. The
+// relay in front of the server stops at the first question about an
+// extension: there it kills the server, or answers for it with an error.
+// Mesa takes the missing answer about MIT-SHM for one and faults.
+class AtAQuestion : public ::testing::Test {
 protected:
     void TearDown() override
     {
         if (HasFailure() && program) {
-            std::cerr << "standard output:\n" << program->Output() << "\nstandard error:\n" << program->Errors() << '\n';
+            ShowWhatItSaid(*program);
         }
         program.reset();
         relay.reset();
@@ -353,7 +401,7 @@ std::string ExtensionCaseName(const ::testing::TestParamInfo<const char*>& param
     return name;
 }
 
-class ZelkClientWindowBeingMade : public WindowBeingMade, public ::testing::WithParamInterface<const char*> {};
+class ZelkClientWindowBeingMade : public AtAQuestion, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ZelkClientWindowBeingMade, TheServerGoingAwayEndsItWithTheLineAsAtAnyOtherMoment)
 {
@@ -366,23 +414,173 @@ INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientWindowBeingMade,
                          ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"),
                          ExtensionCaseName);
 
-// Nothing was lost: the same fault is then no sign of a lost connection, and
-// it must show as the fault it is, by the signal or, in the sanitizers' build,
-// by their report. The program waits 2 s for its connection to close before it
-// takes the fault for what it is: a hang guard of ten times that.
-TEST_F(WindowBeingMade, AFaultWithTheServerStillThereStaysACrash)
+// Nothing was lost: the same fault is then no sign of a lost connection.
+TEST_F(AtAQuestion, AFaultWithTheServerStillThereStaysACrash)
 {
     ASSERT_NO_FATAL_FAILURE(RunUntilAsked("MIT-SHM", e2e::XRelay::At::TheServerRefuses));
-    const std::optional<int> status = program->WaitForExit(20s);
-    ASSERT_TRUE(status) << "still running 20 s after the refusal";
-    EXPECT_EQ(program->Errors().find("was lost"), std::string::npos);
-#if defined(__SANITIZE_ADDRESS__)
-    EXPECT_NE(program->Errors().find("ERROR: AddressSanitizer: SEGV"), std::string::npos);
-#else
-    ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with status " << WEXITSTATUS(*status);
-    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
-#endif
+    ASSERT_NO_FATAL_FAILURE(ExpectCrashed(*program));
     ExpectAskedWhileTheWindowWasMade();
 }
+
+// Before its window, start-up installs touch input through Allegro's own
+// connection: the line, and nothing of start-up after the question.
+TEST_F(AtAQuestion, TheServerGoingAwayAsTouchInputIsInstalledEndsItWithTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked("XInputExtension", e2e::XRelay::At::TheServerGoes));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, LostLine(relay->Display())));
+    EXPECT_NE(program->Output().find("Vorpa : Installed joystick."), std::string::npos) << "asked before the joystick";
+    EXPECT_EQ(program->Output().find("Vorpa : Installed touch input."), std::string::npos) << "asked after touch";
+}
+
+// With the server there, Allegro may still have come up without a connection
+// of its own (the server was going, or did not answer in time, as Allegro
+// started): start-up goes on without what needs it, and the program ends as
+// it does when no window can be made.
+TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
+{
+    const vorpatest::ClientRunFolder run{fs::current_path() / "run-allegro-without-connection"};
+    OwnXServer server(run.Run());
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+    // The sanitizers' runtime would have to come first among the libraries.
+    const char* const sanitizer_options = std::getenv("ASAN_OPTIONS");
+    environment.insert({{"DISPLAY", server.Display()},
+                        {"HOME", run.Home()},
+                        {"LD_PRELOAD", kWithoutConnection},
+                        {"ASAN_OPTIONS", std::string(sanitizer_options ? sanitizer_options : "") +
+                                             ":verify_asan_link_order=0"}});
+    e2e::ChildProgram program(kProgram, run.Run(), environment);
+    ASSERT_TRUE(program.Started()) << kProgram;
+    const std::optional<int> status = program.WaitForExit(30s);
+    ASSERT_TRUE(status) << "still running 30 s after its start";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << program.Errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << program.Errors();
+    EXPECT_EQ(program.Errors(), kInitWarning + "Failed to create an Allegro 5 window. :(\n");
+}
+
+// The guard of a call to the window system, held by a program (the probe) as
+// the making of a window holds it, and a fault inside it. Only a fault where a
+// null answer faults, made as the server dies, ends the program with the line.
+enum class Outcome {
+    TheLine,
+    ACrash,
+    // The handler that the program set during the call takes the fault.
+    ItsOwnHandler,
+    // Another thread has begun to end the program and cannot finish: it ends
+    // all the same, with a failure status, the line unsaid.
+    AFailureStatus,
+};
+
+struct GuardCase {
+    const char* name;
+    const char* mode; // the probe's
+    bool server_killed;
+    Transport transport;
+    // A display name too long for the line's buffer: the same display, its
+    // screen number written with hundreds of leading zeros.
+    bool long_display_name;
+    Outcome outcome;
+};
+
+std::string GuardCaseName(const ::testing::TestParamInfo<GuardCase>& info)
+{
+    return info.param.name;
+}
+
+void PrintTo(const GuardCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowSystemCallGuard : public ::testing::TestWithParam<GuardCase> {
+protected:
+    void TearDown() override
+    {
+        if (HasFailure() && probe) {
+            ShowWhatItSaid(*probe);
+        }
+        probe.reset();
+        server.reset();
+    }
+
+    std::string DisplayName() const
+    {
+        return GetParam().long_display_name ? server->Display() + "." + std::string(600, '0') : server->Display();
+    }
+
+    // The line as its buffer of 512 bytes holds it.
+    std::string CutLostLine() const
+    {
+        const std::string whole = LostLine(DisplayName());
+        const std::string after = " was lost; the program ends.\n";
+        return whole.size() <= 512 ? whole : whole.substr(0, 512 - after.size()) + after;
+    }
+
+    std::unique_ptr<OwnXServer> server;
+    std::unique_ptr<e2e::ChildProgram> probe;
+};
+
+TEST_P(WindowSystemCallGuard, EndsWithTheLineOnlyForAFaultOfTheLostServer)
+{
+    const GuardCase& c = GetParam();
+    const vorpatest::ScratchFolder folder{fs::current_path() / ("guard-" + std::string(c.name))};
+    server = std::make_unique<OwnXServer>(folder.Path(), c.transport);
+    ASSERT_TRUE(server->Up()) << "Xvfb did not start";
+    probe = std::make_unique<e2e::ChildProgram>(kGuardProbe, std::vector<std::string>{c.mode, DisplayName()},
+                                                folder.Path(), std::map<std::string, std::string>{{"DISPLAY", ""}});
+    ASSERT_TRUE(probe->Started()) << kGuardProbe;
+    const auto watching = [this] { return probe->Output().find("watching\n") != std::string::npos || !probe->Running(); };
+    ASSERT_TRUE(e2e::WaitUntil(watching, 30s));
+    ASSERT_NE(probe->Output().find("watching\n"), std::string::npos);
+
+    if (c.server_killed) {
+        server->Send(SIGKILL);
+    }
+    if (std::string(c.mode) == "sent") {
+        ASSERT_TRUE(e2e::WaitUntil([this] { return !server->Running(); }, 10s)) << "the server still runs";
+        probe->Signal(SIGSEGV);
+    }
+    switch (c.outcome) {
+    case Outcome::TheLine:
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*probe, CutLostLine()));
+#ifdef DEBUG
+        EXPECT_NE(probe->Errors().find(kFaultAddressBefore + "0000000000000968.\n"), std::string::npos);
+#endif
+        return;
+    case Outcome::ACrash:
+        ASSERT_NO_FATAL_FAILURE(ExpectCrashed(*probe));
+        return;
+    case Outcome::ItsOwnHandler:
+    case Outcome::AFailureStatus:
+        break;
+    }
+    // The other thread waits 10 s for the one that is ending: a hang guard of
+    // ten times that.
+    const std::optional<int> status = probe->WaitForExit(100s);
+    ASSERT_TRUE(status) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    const bool own = c.outcome == Outcome::ItsOwnHandler;
+    EXPECT_EQ(WEXITSTATUS(*status), own ? 7 : 1);
+    EXPECT_EQ(probe->Errors(), own ? "own handler\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WindowSystemCallGuard,
+    ::testing::Values(
+        GuardCase{"AFaultAsTheServerDies", "near", true, Transport::Local, false, Outcome::TheLine},
+        GuardCase{"AFaultFarFromAddressZero", "far", true, Transport::Local, false, Outcome::ACrash},
+        GuardCase{"AFaultSignalSentByAProcess", "sent", true, Transport::Local, false, Outcome::ACrash},
+        GuardCase{"AFaultInASecondCallOnTheSameThread", "again-near", true, Transport::Local, false, Outcome::TheLine},
+        GuardCase{"AFaultInASecondCallWithTheServerThere", "again-up", false, Transport::Local, false,
+                  Outcome::ACrash},
+        GuardCase{"AFaultAsATcpServerDies", "near", true, Transport::Tcp, false, Outcome::TheLine},
+        GuardCase{"ADisplayNameTooLongForTheLine", "near", true, Transport::Local, true, Outcome::TheLine},
+        GuardCase{"AFaultWithTheWatchedConnectionClosedByTheProgram", "closed", false, Transport::Local, false,
+                  Outcome::ACrash},
+        GuardCase{"AFaultHandlerSetDuringTheCall", "own-handler", false, Transport::Local, false,
+                  Outcome::ItsOwnHandler},
+        GuardCase{"AFaultWhileTheThreadEndingTheProgramIsHeld", "stuck", true, Transport::Local, false,
+                  Outcome::AFailureStatus}),
+    GuardCaseName);
 
 } // namespace

@@ -79,7 +79,7 @@ namespace {
 
 ALLEGRO_DISPLAY* MakeDisplay(int width, int height)
 {
-    const WindowBeingMade watched;
+    const WindowSystemCall watched;
     return al_create_display(width, height);
 }
 

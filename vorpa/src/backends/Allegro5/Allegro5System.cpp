@@ -43,6 +43,15 @@ bool Logged(bool result, VorpaLogGuard (*level)(), const char* failure)
     return result;
 }
 
+// Allegro's system and its keyboard, mouse and touch drivers talk to the
+// window system through Allegro's connection as they install.
+template <class Call>
+bool AskedOfWindowSystem(Call call)
+{
+    const WindowSystemCall guarded;
+    return call();
+}
+
 } // namespace
 
 int ALLEGRO5_REGISTERED = Allegro5System::RegisterSystem();
@@ -129,7 +138,8 @@ bool Allegro5System::PrivateInitializeSystem()
     // goes.
     HandleWindowSystemErrors();
     // With Allegro's exit-time uninstall; ours runs before it (see header).
-    if (!Logged(al_install_system(ALLEGRO_VERSION_INT, std::atexit), VorpaCritical, "Allegro failed to initialize.")) {
+    const bool installed = AskedOfWindowSystem([] { return al_install_system(ALLEGRO_VERSION_INT, std::atexit); });
+    if (!Logged(installed, VorpaCritical, "Allegro failed to initialize.")) {
         return false;
     }
     al_register_assert_handler(VorpaAssertHandler);
@@ -172,12 +182,12 @@ bool Allegro5System::PrivateInitializePrimitives()
 
 bool Allegro5System::PrivateInstallKeyboard()
 {
-    return Logged(al_install_keyboard(), VorpaError, "Allegro 5 failed to install keyboard.");
+    return Logged(AskedOfWindowSystem(al_install_keyboard), VorpaError, "Allegro 5 failed to install keyboard.");
 }
 
 bool Allegro5System::PrivateInstallMouse()
 {
-    return Logged(al_install_mouse(), VorpaError, "Allegro 5 failed to install mouse.");
+    return Logged(AskedOfWindowSystem(al_install_mouse), VorpaError, "Allegro 5 failed to install mouse.");
 }
 
 bool Allegro5System::PrivateInstallJoystick()
@@ -187,11 +197,11 @@ bool Allegro5System::PrivateInstallJoystick()
 
 bool Allegro5System::PrivateInstallTouch()
 {
-    // Allegro's X11 touch driver uses its X connection without checking it:
-    // with no server to connect to (none named, or one that does not answer)
-    // installing it crashes the process.
-    return Logged(WindowSystemReachable() && al_install_touch_input(), VorpaError,
-                  "Allegro 5 failed to install touch.");
+    // Allegro's X11 touch driver uses Allegro's X connection without checking
+    // it: without one (no server named, one that did not answer, or one that
+    // went as Allegro started) installing it crashes the process.
+    const bool installed = AskedOfWindowSystem([] { return AllegroHasWindowSystem() && al_install_touch_input(); });
+    return Logged(installed, VorpaError, "Allegro 5 failed to install touch.");
 }
 
 // -------------------------------------------------------------- factories
