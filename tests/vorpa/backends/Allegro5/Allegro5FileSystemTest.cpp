@@ -1302,6 +1302,11 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
          ArchiveRefusal::SevenZipHeaderTooLarge},
         {"a truncated header", whole.substr(0, whole.size() - 2), 0, kDamaged},
         {"a header encoded twice", SevenZipEncodedTwice(header), 0, kDamaged},
+        // PhysicsFS makes a folder of the empty component that the reading
+        // could not name, and the name below it was dropped.
+        {"a name with an empty component", SevenZipOfEmpty({"ok.txt", "a//b"}), 0, ArchiveRefusal::EmptyComponent},
+        {"a name with an empty component between both separators", SevenZipOfEmpty({"a/\\b"}, HeaderPacking::Lzma),
+         0, ArchiveRefusal::EmptyComponent},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -1573,7 +1578,8 @@ TEST_F(Allegro5FileSystemTest, AFolderPastThePathLimitIsAFolderAndAWarningNamesI
 // within another, of an empty component too: a 7z of a name thousands of
 // levels deep, its header plain or compressed, is refused before PhysicsFS
 // reads it, on a thread of a small stack too, and the folder around it
-// read. In a child, where an overflow ends no other test.
+// read; one of empty components between others for that alone, as a zip's.
+// In a child, where an overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
 {
     constexpr ArchiveRefusal kTooLong = ArchiveRefusal::PathsTooLong;
@@ -1588,7 +1594,8 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
         {"deep3000z", Levels(3000) + "f", HeaderPacking::Lzma},
         {"deep30000", Levels(30000) + "f", HeaderPacking::Plain},
         {"deep30000z", Levels(30000) + "f", HeaderPacking::Lzma},
-        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
+        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, ArchiveRefusal::EmptyComponent},
+        {"emptyfront30000", std::string(30000, '/') + "f", HeaderPacking::Plain},
         // PhysicsFS makes a folder of each empty component of a zip's name
         // too, where the zip reading counted none.
         {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, ArchiveRefusal::EmptyComponent,
@@ -1637,13 +1644,15 @@ constexpr std::size_t kStackForTheDeepest = std::size_t{256} * 1024;
 
 // The deepest names within the bound on paths make PhysicsFS go as many
 // calls deep as it makes folders: 2,048 levels of one-letter folders, and
-// in a 7z, where every "/" makes one, 2,895 levels of a name of separators.
+// in a 7z, where every "/" makes one, 2,895 levels of a name that starts
+// with separators (between two others they are refused).
 // Mounted and read on a thread of a small stack too, in a child, where an
 // overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStack)
 {
-    // (2,895 × 2,896) / 2 bytes of paths: 1, 2, ... 2,895 bytes.
-    const std::string separators = "a" + std::string(2894, '/') + "f";
+    // Paths of 0, 1, ... 2,894 bytes for the folders, 2,896 for the name:
+    // 4,191,961 bytes, and a folder more would take 4,195,857.
+    const std::string separators = std::string(2895, '/') + "f";
     const struct {
         std::string folder;
         std::string archive;
@@ -1651,7 +1660,7 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
     } cases[] = {
         {"deep2047zip", ZipOf({{Levels(2047) + "f", ""}}), 2048},
         {"deep2047z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma), 2048},
-        {"separators2894", SevenZipOfEmpty({separators}), 0},
+        {"separators2895", SevenZipOfEmpty({separators}), 0},
     };
     for (const auto& c : cases) {
         const std::string archive = Path(c.folder + "/" + (c.archive.compare(0, 2, "7z") == 0 ? "deep.7z" : "deep.zip"));

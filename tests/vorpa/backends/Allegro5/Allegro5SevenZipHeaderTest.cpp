@@ -467,26 +467,39 @@ std::string Repeated(const std::string& text, int times)
 }
 
 // PhysicsFS makes a folder of a 7z name at every "/", an empty component
-// too, and at no "\": the names' folder paths are held to a zip's bound.
+// too, and at no "\": the names' folder paths are held to a zip's bound. A
+// name with an empty component between two others is refused as a zip's is,
+// whichever separators make it.
 TEST_F(Allegro5SevenZipHeaderTest, A7zIsMountedOnlyWhereItsNamesAreWithinAZipsBound)
 {
     const struct {
         std::string shape;
         Names names;
         bool mounted;
+        std::optional<ArchiveRefusal> refusal{};
     } cases[] = {
         {"a few names", kFew, true},
         {"a chain of 200 levels", {Repeated("a/", 200) + "f"}, true},
         {"a chain of 300 levels", {Repeated("a/", 300) + "f"}, true},
         {"a chain of 3,000 levels", {Repeated("a/", 3000) + "f"}, false},
-        {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false},
-        {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, true},
-        {"the same name twice", {"a/b", "a/b"}, false},
+        {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false, ArchiveRefusal::EmptyComponent},
+        {"3,000 empty levels in front", {Repeated("/", 3000) + "f"}, false, ArchiveRefusal::PathsTooLong},
+        {"a chain of 3,000 levels of backslashes", {Repeated("a\\", 3000) + "f"}, true},
+        {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, false, ArchiveRefusal::EmptyComponent},
+        {"the same name twice", {"a/b", "a/b"}, false, ArchiveRefusal::NameTwice},
+        {"an empty component", {"ok.txt", "a//b"}, false, ArchiveRefusal::EmptyComponent},
+        {"an empty component between both separators", {"a/\\b"}, false, ArchiveRefusal::EmptyComponent},
+        {"an empty component between backslashes", {"a\\\\b"}, false, ArchiveRefusal::EmptyComponent},
+        {"separators at either end", {"/a/b/", "//c//"}, true},
     };
     for (const auto& c : cases) {
         for (const HeaderPacking packing : {HeaderPacking::Plain, HeaderPacking::Lzma}) {
-            EXPECT_EQ(Allegro5ZipDirectory(Written(SevenZipOfEmpty(c.names, packing))).MayMount(), c.mounted)
-                << c.shape << (packing == HeaderPacking::Lzma ? ", compressed" : "");
+            const Allegro5ZipDirectory directory(Written(SevenZipOfEmpty(c.names, packing)));
+            const std::string as = c.shape + (packing == HeaderPacking::Lzma ? ", compressed" : "");
+            EXPECT_EQ(directory.MayMount(), c.mounted) << as;
+            if (c.refusal) {
+                EXPECT_EQ(directory.Refusal(), *c.refusal) << as;
+            }
         }
     }
 }

@@ -43,9 +43,9 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
 // How the components of a name are told apart. A zip's are read as
 // PhysicsFS reads them: both separators count, as it reads the names of
 // entries made on DOS, and empty components at either end are nothing (one
-// between two others makes the zip's reading in doubt). PhysicsFS makes a
-// folder of a 7z's name at every "/", of an empty component too, and never
-// at a "\\".
+// between two others makes the archive's reading in doubt). PhysicsFS makes
+// a folder of a 7z's name at every "/", of an empty component too, and
+// never at a "\\".
 enum class Separated { AsZip, AsSevenZip };
 
 // The components of a name as an archive's directory or a listing gives it,
@@ -205,7 +205,7 @@ public:
     bool Named(std::string_view name, bool link)
     {
         name = name.substr(0, name.find('\0'));
-        if (separated == Separated::AsZip && HoldsEmptyComponent(name)) {
+        if (HoldsEmptyComponent(name)) {
             return Refuse(ArchiveRefusal::EmptyComponent);
         }
         std::size_t at = 0;
@@ -243,9 +243,12 @@ private:
     }
 
     // PhysicsFS makes a folder of each empty component between two others,
-    // one stack frame each as it makes them, where this reading counts none:
-    // such a name is in doubt. A folder's entry ends in a separator, and one
-    // in front is taken off.
+    // one stack frame each as it makes them, where a zip's reading counts
+    // none: such a name is in doubt. A folder's entry ends in a separator,
+    // and one in front is taken off. The file system cannot name such a
+    // folder of a 7z either (a "\\" beside a "/" reads as one more
+    // separator), and would drop what lies below it: a 7z's name is held to
+    // the same rule, whatever PhysicsFS makes of its "\\".
     static bool HoldsEmptyComponent(std::string_view name)
     {
         const std::size_t first = name.find_first_not_of("\\/");

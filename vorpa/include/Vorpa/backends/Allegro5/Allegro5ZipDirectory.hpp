@@ -18,8 +18,9 @@
 // may be asked. A file that starts as a 7z is mounted only when its header
 // is understood in full (plain, or compressed by LZMA or LZMA2 alone:
 // Allegro5SevenZipHeader.hpp) and its names are held to the same bounds as a
-// zip's: PhysicsFS makes the folders of a 7z's name with a call for each, one
-// within another, so a deep name would end the program on its stack.
+// zip's, and to its rule on empty components: PhysicsFS makes the folders of
+// a 7z's name with a call for each, one within another, so a deep name would
+// end the program on its stack.
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
 // under its whole path, and its time grows as the square of its entries. The
