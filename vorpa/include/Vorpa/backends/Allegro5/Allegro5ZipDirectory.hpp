@@ -11,7 +11,8 @@
 // PhysicsFS 3.0.2 leaves no choice (the last end record of the file's end is
 // a plain one, whole, its comment reaching the end of the file, no zip64
 // record or locator near it, and a directory of records that fill it exactly,
-// none with a zip64 value or an extra field that its blocks do not fill).
+// none with a zip64 value or an extra field that its blocks do not fill, and
+// no local header of theirs telling zip64).
 // Anything else that PhysicsFS could take for a zip is not to be mounted at
 // all. A file with no end record near its end is no zip to PhysicsFS:
 // another reader (7z, which has no links) is what mounts it, and everything
@@ -34,9 +35,10 @@
 // archive file's size (Allegro5MountBudget.hpp), which lets through every
 // archive within these bounds.
 //
-// The reading looks at the last 128 KiB of the file and at the directory
-// alone, never outside the file, and keeps the directory's names, as a tree
-// of their components, and nothing more. It reads the file that PhysicsFS is
+// The reading looks at the last 128 KiB of the file, at the directory and at
+// the local header each of its records points to, never outside the file,
+// and keeps the directory's names, as a tree of their components, and
+// nothing more. It reads the file that PhysicsFS is
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
