@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1330,6 +1331,112 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
             },
             testing::ExitedWithCode(0), "")
             << c.shape;
+    }
+}
+
+// The first column of each row of the README's table of the reasons a
+// mount is refused for.
+std::vector<std::string> ReasonsInTheReadme()
+{
+    std::ifstream readme(VORPA_README);
+    std::vector<std::string> reasons;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        const std::size_t bar = line.find('|');
+        const std::string row = bar == std::string::npos ? std::string() : line.substr(bar);
+        if (row.rfind("| reason |", 0) == 0) {
+            in_table = true;
+        } else if (in_table && row.empty()) {
+            break;
+        } else if (in_table && row.rfind("|---", 0) != 0) {
+            reasons.push_back(row.substr(2, row.find(" |", 2) - 2));
+        }
+    }
+    return reasons;
+}
+
+// Whether the line's reason is the row's: the same words, or the system's
+// or PhysicsFS's own after them where the row leaves room (" : ...") or
+// says so.
+bool ReasonOfTheRow(const std::string& reason, const std::string& row)
+{
+    const std::string more = "...";
+    const bool room = row.size() >= more.size() && row.compare(row.size() - more.size(), more.size(), more) == 0;
+    const std::string words = room ? row.substr(0, row.size() - more.size()) : row + " : ";
+    return reason == row || reason.rfind(words, 0) == 0;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Each refused mount's line, word for word, its reason written out here and
+// not taken from the code, so that the code's words cannot change unseen;
+// and each reason a row of the README's table, each row a reason here, so
+// that the README's cannot either. A reason added is a case here and a row
+// there.
+TEST_F(Allegro5FileSystemTest, EachRefusalLineIsWordForWordTheReadmes)
+{
+    const auto bytes = [](std::string written) {
+        return [written](const std::string& path) { WriteBytes(path, written); };
+    };
+    ZipEntry local_zip64{"z.txt", "z"};
+    local_zip64.local_zip64_sizes = true;
+    const std::vector<std::string> few{"x.txt", "d/y.txt"};
+    std::string wrong_crc = SevenZipOfEmpty(few);
+    wrong_crc.back() ^= 1;
+    SevenZipPacking copied;
+    copied.packed = SevenZipHeaderOfEmpty(few);
+    copied.coding = {std::string("\x01\x00", 2), 0, copied.packed.size(), copied.packed.size()};
+    SevenZipPacking past_bound = SevenZipPacked(SevenZipHeaderOfEmpty(few), HeaderPacking::Lzma);
+    past_bound.coding.unpacked_size = ArchiveBounds::kMostSevenZipHeader + 1;
+    past_bound.coding.with_crc = false;
+    const struct {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        std::string reason; // as the line gives it
+    } cases[] = {
+        {"many.7z", bytes(SevenZipOfEmpty(NamesInFolders(23801, 200))),
+         "it holds more than 24,000 entries (its names and the folders they lie in)"},
+        {"deep.zip", bytes(ZipOf({{Levels(2048) + "f", ""}})),
+         "the paths of its entries add up to more than 4 MiB (4,194,304 bytes)"},
+        {"twice.zip", bytes(ZipOf({{"a", "1"}, {"a", "2"}})), "it holds a name twice"},
+        {"empty.zip", bytes(ZipOf({{"a//b", ""}})), "a name in it has an empty component between two others"},
+        {"empty.7z", bytes(SevenZipOfEmpty({"a//b"})), "a name in it has an empty component between two others"},
+        {"zip64.zip", bytes(ZipOf({{"a", "1"}}, {"", true})), "it is a zip64 archive"},
+        {"local_zip64.zip", bytes(ZipOf({local_zip64})), "it is a zip64 archive"},
+        {"cut.zip", bytes(a5test::CutEnd({{"a.txt", "a"}})),
+         "its directory is damaged or could be read in more than one way"},
+        {"crc.7z", bytes(wrong_crc), "its 7z header is damaged or not understood"},
+        {"copied.7z", bytes(SevenZipOfPacked(copied)), "its 7z header is coded otherwise than by LZMA or LZMA2 alone"},
+        {"large.7z", bytes(SevenZipOfPacked(past_bound)), "its 7z header is larger than the entries allowed could need"},
+        {"a.txt", bytes(ZipOf({{"a", "1"}})), "its name is not that of an archive"},
+        {"fifo.zip", MakeFifo, "it is not a regular file"},
+        {"gone.zip", [](const std::string&) {}, "it cannot be opened : No such file or directory"},
+        {"garbage.zip", bytes("this is no archive at all"), "the archive is unreadable : unsupported"},
+    };
+    const std::vector<std::string> rows = ReasonsInTheReadme();
+    std::set<std::string> rows_held;
+    for (const auto& c : cases) {
+        const std::string path = Path(c.name);
+        c.make(path);
+        vorpatest::LogCapture log;
+        EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(60), [&] { return files->MountArchive(FilePath(path)); }))
+            << c.name;
+        EXPECT_EQ(log.Text(),
+                  "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + path + "' : " + c.reason + "\n")
+            << c.name;
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&c](const std::string& words) { return ReasonOfTheRow(c.reason, words); });
+        EXPECT_NE(row, rows.end()) << "no row of the README gives the reason '" << c.reason << "'";
+        if (row != rows.end()) {
+            rows_held.insert(*row);
+        }
+        EXPECT_EQ(Interfaces(), standard);
+    }
+    for (const std::string& row : rows) {
+        EXPECT_NE(rows_held.find(row), rows_held.end()) << "no case holds the README's row: " << row;
     }
 }
 
