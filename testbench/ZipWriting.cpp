@@ -17,11 +17,11 @@ constexpr std::size_t kLocatorSize = 20;
 constexpr std::size_t kEndSize = 22;
 
 // Version 2.0, no flags, stored, 1980-01-01 00:00, then the data's CRC,
-// sizes and the name's length, as a local header and a directory record
-// both begin.
-std::string SharedFields(const ZipEntry& entry)
+// sizes (0xFFFFFFFF each when zip64 tells them) and the name's length, as a
+// local header and a directory record both begin.
+std::string SharedFields(const ZipEntry& entry, bool zip64_sizes)
 {
-    const std::uint64_t size = entry.zip64_sizes ? kSaysZip64 : entry.data.size();
+    const std::uint64_t size = zip64_sizes ? kSaysZip64 : entry.data.size();
     std::string fields;
     Put(fields, 20, 2);
     Put(fields, 0, 2);
@@ -39,9 +39,9 @@ std::string LocalEntry(const ZipEntry& entry)
 {
     std::string local;
     Put(local, 0x04034B50u, 4);
-    local += SharedFields(entry);
-    Put(local, 0, 2); // extra
-    return local + entry.name + entry.data;
+    local += SharedFields(entry, entry.zip64_sizes || entry.local_zip64_sizes);
+    Put(local, entry.local_extra.size(), 2);
+    return local + entry.name + entry.local_extra + entry.data;
 }
 
 // Made by Unix when the entry has a Unix mode, which the upper half of the
@@ -51,7 +51,7 @@ std::string DirectoryRecord(const ZipEntry& entry, std::uint64_t offset)
     std::string record;
     Put(record, 0x02014B50u, 4);
     Put(record, entry.unix_mode != 0 ? 0x0314 : 20, 2);
-    record += SharedFields(entry);
+    record += SharedFields(entry, entry.zip64_sizes);
     Put(record, entry.extra.size(), 2);
     Put(record, entry.comment.size(), 2);
     Put(record, 0, 2); // disk
@@ -106,7 +106,7 @@ struct Layout {
 
 std::size_t LocalSize(const ZipEntry& entry)
 {
-    return kLocalHeaderSize + entry.name.size() + entry.data.size();
+    return kLocalHeaderSize + entry.name.size() + entry.local_extra.size() + entry.data.size();
 }
 
 const ZipEntry* EntryOf(const ZipShape& shape, const ZipPart& part)
@@ -248,6 +248,10 @@ ZipEntry EntryFrom(Choices& choices)
     }
     if ((flags & 64) != 0) {
         entry.comment = choices.Text(choices.Byte() % 16);
+    }
+    if ((flags & 128) != 0) {
+        entry.local_zip64_sizes = (choices.Byte() & 1) != 0;
+        entry.local_extra = ExtraBlock(0x0001, 16, choices.Text(choices.Byte() % 20));
     }
     return entry;
 }

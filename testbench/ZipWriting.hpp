@@ -26,6 +26,11 @@ struct ZipEntry {
     // The sizes say 0xFFFFFFFF: their values are in a
     // zip64 block of the extra field.
     bool zip64_sizes = false;
+    // The local header's extra field, as it stands, and whether the local
+    // header's sizes alone say 0xFFFFFFFF: zip64 told there only, as a
+    // writer that streams may tell it.
+    std::string local_extra{};
+    bool local_zip64_sizes = false;
 };
 
 constexpr std::uint32_t kSymbolicLink = 0120777;
@@ -76,7 +81,8 @@ std::string ZipBytes(const ZipShape& shape);
 
 // A shape built from any bytes: entries with names that hold NULs, links to
 // looping targets, extra fields whose blocks claim more than they hold,
-// comments, and parts in any order and number, with the file cut short.
+// zip64 told in local headers alone, comments, and parts in any order and
+// number, with the file cut short.
 ZipShape ZipShapeFrom(const std::string& bytes);
 
 struct ZipLayout {

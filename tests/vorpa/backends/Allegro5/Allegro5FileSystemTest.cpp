@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1303,6 +1304,11 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
          ArchiveRefusal::SevenZipHeaderTooLarge},
         {"a truncated header", whole.substr(0, whole.size() - 2), 0, kDamaged},
         {"a header encoded twice", SevenZipEncodedTwice(header), 0, kDamaged},
+        // PhysicsFS makes a folder of the empty component that the reading
+        // could not name, and the name below it was dropped.
+        {"a name with an empty component", SevenZipOfEmpty({"ok.txt", "a//b"}), 0, ArchiveRefusal::EmptyComponent},
+        {"a name with an empty component between both separators", SevenZipOfEmpty({"a/\\b"}, HeaderPacking::Lzma),
+         0, ArchiveRefusal::EmptyComponent},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -1326,6 +1332,112 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
             },
             testing::ExitedWithCode(0), "")
             << c.shape;
+    }
+}
+
+// The first column of each row of the README's table of the reasons a
+// mount is refused for.
+std::vector<std::string> ReasonsInTheReadme()
+{
+    std::ifstream readme(VORPA_README);
+    std::vector<std::string> reasons;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        const std::size_t bar = line.find('|');
+        const std::string row = bar == std::string::npos ? std::string() : line.substr(bar);
+        if (row.rfind("| reason |", 0) == 0) {
+            in_table = true;
+        } else if (in_table && row.empty()) {
+            break;
+        } else if (in_table && row.rfind("|---", 0) != 0) {
+            reasons.push_back(row.substr(2, row.find(" |", 2) - 2));
+        }
+    }
+    return reasons;
+}
+
+// Whether the line's reason is the row's: the same words, or the system's
+// or PhysicsFS's own after them where the row leaves room (" : ...") or
+// says so.
+bool ReasonOfTheRow(const std::string& reason, const std::string& row)
+{
+    const std::string more = "...";
+    const bool room = row.size() >= more.size() && row.compare(row.size() - more.size(), more.size(), more) == 0;
+    const std::string words = room ? row.substr(0, row.size() - more.size()) : row + " : ";
+    return reason == row || reason.rfind(words, 0) == 0;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Each refused mount's line, word for word, its reason written out here and
+// not taken from the code, so that the code's words cannot change unseen;
+// and each reason a row of the README's table, each row a reason here, so
+// that the README's cannot either. A reason added is a case here and a row
+// there.
+TEST_F(Allegro5FileSystemTest, EachRefusalLineIsWordForWordTheReadmes)
+{
+    const auto bytes = [](std::string written) {
+        return [written](const std::string& path) { WriteBytes(path, written); };
+    };
+    ZipEntry local_zip64{"z.txt", "z"};
+    local_zip64.local_zip64_sizes = true;
+    const std::vector<std::string> few{"x.txt", "d/y.txt"};
+    std::string wrong_crc = SevenZipOfEmpty(few);
+    wrong_crc.back() ^= 1;
+    SevenZipPacking copied;
+    copied.packed = SevenZipHeaderOfEmpty(few);
+    copied.coding = {std::string("\x01\x00", 2), 0, copied.packed.size(), copied.packed.size()};
+    SevenZipPacking past_bound = SevenZipPacked(SevenZipHeaderOfEmpty(few), HeaderPacking::Lzma);
+    past_bound.coding.unpacked_size = ArchiveBounds::kMostSevenZipHeader + 1;
+    past_bound.coding.with_crc = false;
+    const struct {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        std::string reason; // as the line gives it
+    } cases[] = {
+        {"many.7z", bytes(SevenZipOfEmpty(NamesInFolders(23801, 200))),
+         "it holds more than 24,000 entries (its names and the folders they lie in)"},
+        {"deep.zip", bytes(ZipOf({{Levels(2048) + "f", ""}})),
+         "the paths of its entries add up to more than 4 MiB (4,194,304 bytes)"},
+        {"twice.zip", bytes(ZipOf({{"a", "1"}, {"a", "2"}})), "it holds a name twice"},
+        {"empty.zip", bytes(ZipOf({{"a//b", ""}})), "a name in it has an empty component between two others"},
+        {"empty.7z", bytes(SevenZipOfEmpty({"a//b"})), "a name in it has an empty component between two others"},
+        {"zip64.zip", bytes(ZipOf({{"a", "1"}}, {"", true})), "it is a zip64 archive"},
+        {"local_zip64.zip", bytes(ZipOf({local_zip64})), "it is a zip64 archive"},
+        {"cut.zip", bytes(a5test::CutEnd({{"a.txt", "a"}})),
+         "its directory is damaged or could be read in more than one way"},
+        {"crc.7z", bytes(wrong_crc), "its 7z header is damaged or not understood"},
+        {"copied.7z", bytes(SevenZipOfPacked(copied)), "its 7z header is coded otherwise than by LZMA or LZMA2 alone"},
+        {"large.7z", bytes(SevenZipOfPacked(past_bound)), "its 7z header is larger than the entries allowed could need"},
+        {"a.txt", bytes(ZipOf({{"a", "1"}})), "its name is not that of an archive"},
+        {"fifo.zip", MakeFifo, "it is not a regular file"},
+        {"gone.zip", [](const std::string&) {}, "it cannot be opened : No such file or directory"},
+        {"garbage.zip", bytes("this is no archive at all"), "the archive is unreadable : unsupported"},
+    };
+    const std::vector<std::string> rows = ReasonsInTheReadme();
+    std::set<std::string> rows_held;
+    for (const auto& c : cases) {
+        const std::string path = Path(c.name);
+        c.make(path);
+        vorpatest::LogCapture log;
+        EXPECT_FALSE(ReturnsWithin(std::chrono::seconds(60), [&] { return files->MountArchive(FilePath(path)); }))
+            << c.name;
+        EXPECT_EQ(log.Text(),
+                  "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" + path + "' : " + c.reason + "\n")
+            << c.name;
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&c](const std::string& words) { return ReasonOfTheRow(c.reason, words); });
+        EXPECT_NE(row, rows.end()) << "no row of the README gives the reason '" << c.reason << "'";
+        if (row != rows.end()) {
+            rows_held.insert(*row);
+        }
+        EXPECT_EQ(Interfaces(), standard);
+    }
+    for (const std::string& row : rows) {
+        EXPECT_NE(rows_held.find(row), rows_held.end()) << "no case holds the README's row: " << row;
     }
 }
 
@@ -1574,7 +1686,8 @@ TEST_F(Allegro5FileSystemTest, AFolderPastThePathLimitIsAFolderAndAWarningNamesI
 // within another, of an empty component too: a 7z of a name thousands of
 // levels deep, its header plain or compressed, is refused before PhysicsFS
 // reads it, on a thread of a small stack too, and the folder around it
-// read. In a child, where an overflow ends no other test.
+// read; one of empty components between others for that alone, as a zip's.
+// In a child, where an overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
 {
     constexpr ArchiveRefusal kTooLong = ArchiveRefusal::PathsTooLong;
@@ -1589,7 +1702,8 @@ TEST_F(Allegro5FileSystemTest, ADeepArchiveIsRefusedOnASmallStack)
         {"deep3000z", Levels(3000) + "f", HeaderPacking::Lzma},
         {"deep30000", Levels(30000) + "f", HeaderPacking::Plain},
         {"deep30000z", Levels(30000) + "f", HeaderPacking::Lzma},
-        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain},
+        {"empty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, ArchiveRefusal::EmptyComponent},
+        {"emptyfront30000", std::string(30000, '/') + "f", HeaderPacking::Plain},
         // PhysicsFS makes a folder of each empty component of a zip's name
         // too, where the zip reading counted none.
         {"zipempty30000", "a" + std::string(30000, '/') + "f", HeaderPacking::Plain, ArchiveRefusal::EmptyComponent,
@@ -1638,13 +1752,15 @@ constexpr std::size_t kStackForTheDeepest = std::size_t{256} * 1024;
 
 // The deepest names within the bound on paths make PhysicsFS go as many
 // calls deep as it makes folders: 2,048 levels of one-letter folders, and
-// in a 7z, where every "/" makes one, 2,895 levels of a name of separators.
+// in a 7z, where every "/" makes one, 2,895 levels of a name that starts
+// with separators (between two others they are refused).
 // Mounted and read on a thread of a small stack too, in a child, where an
 // overflow ends no other test.
 TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStack)
 {
-    // (2,895 × 2,896) / 2 bytes of paths: 1, 2, ... 2,895 bytes.
-    const std::string separators = "a" + std::string(2894, '/') + "f";
+    // Paths of 0, 1, ... 2,894 bytes for the folders, 2,896 for the name:
+    // 4,191,961 bytes, and a folder more would take 4,195,857.
+    const std::string separators = std::string(2895, '/') + "f";
     const struct {
         std::string folder;
         std::string archive;
@@ -1652,7 +1768,7 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
     } cases[] = {
         {"deep2047zip", ZipOf({{Levels(2047) + "f", ""}}), 2048},
         {"deep2047z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma), 2048},
-        {"separators2894", SevenZipOfEmpty({separators}), 0},
+        {"separators2895", SevenZipOfEmpty({separators}), 0},
     };
     for (const auto& c : cases) {
         const std::string archive = Path(c.folder + "/" + (c.archive.compare(0, 2, "7z") == 0 ? "deep.7z" : "deep.zip"));

@@ -232,6 +232,116 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
     }
 }
 
+// A header of no file whose streams info counts packed streams and gives
+// neither their sizes nor their CRCs: three bytes, each an end, follow the
+// count.
+std::string HeaderOfUnsizedPackedStreams(std::uint64_t streams)
+{
+    return std::string("\x01\x04\x06\x00", 4) + WideNumber(streams) + std::string(3, '\0');
+}
+
+// A header of no file whose one folder is of the coders, each with its id,
+// streams in and out and packed streams' indices as given, then unpack
+// sizes for the streams out.
+std::string HeaderOfAFolder(std::uint64_t coders, const std::string& coder, const std::string& bound,
+                            std::uint64_t outs)
+{
+    std::string header("\x01\x04\x07\x0B\x01\x00", 6);
+    header += WideNumber(coders);
+    for (std::uint64_t i = 0; i < coders; ++i) {
+        header += coder;
+    }
+    return header + bound + '\x0C' + std::string(outs, '\0') + std::string(3, '\0');
+}
+
+// That many copying coders, each bound to the next.
+std::string HeaderOfChainedCoders(std::uint64_t coders)
+{
+    std::string pairs;
+    for (std::uint64_t pair = 0; pair + 1 < coders; ++pair) {
+        pairs += WideNumber(pair + 1) + WideNumber(pair);
+    }
+    return HeaderOfAFolder(coders, std::string("\x01\x00", 2), pairs, coders);
+}
+
+// One copying coder of that many streams in, each a packed stream.
+std::string HeaderOfACoderOfStreams(std::uint64_t ins)
+{
+    std::string packed;
+    for (std::uint64_t i = 0; i < ins; ++i) {
+        packed += WideNumber(i);
+    }
+    return HeaderOfAFolder(1, std::string("\x11\x00", 2) + WideNumber(ins) + WideNumber(1), packed, 1);
+}
+
+// A header of no file whose two folders, of a copying coder each, unpack to
+// that many substreams each, every size given.
+std::string HeaderOfSubStreams(std::uint64_t each)
+{
+    std::string header("\x01\x04\x07\x0B\x02\x00\x01\x00\x01\x00\x0C\x00\x00\x00\x08\x0D", 16);
+    header += WideNumber(each) + WideNumber(each) + '\x09' + std::string(2 * (each - 1), '\0');
+    return header + std::string(3, '\0');
+}
+
+// A plain header of no file of exactly that many bytes, filled by an
+// archive property.
+std::string HeaderOfSize(std::uint64_t size)
+{
+    const std::uint64_t around = 3 + 9 + 2;
+    return std::string("\x01\x02\x01", 3) + WideNumber(size - around) + std::string(size - around, 'p') +
+           std::string("\x00\x00", 2);
+}
+
+// A header of the few names LZMA-coded, its packed stream padded with
+// zeros to that size, past which the decoding never reads.
+std::string PackedStreamOfSize(std::uint64_t size)
+{
+    SevenZipPacking packed = SevenZipPacked(SevenZipHeaderOfEmpty(kFew), HeaderPacking::Lzma);
+    packed.packed.resize(size, '\0');
+    packed.coding.packed_size = size;
+    return vorpatest::SevenZipOfPacked(packed);
+}
+
+// Each count the header gives is held to a bound before anything is made
+// of it: at the bound the header is read, one past it it is refused, and
+// says why.
+TEST_F(Allegro5SevenZipHeaderTest, EachCountAndSizeOfAHeaderIsReadUpToItsBoundAndRefusedPastIt)
+{
+    const std::uint64_t most = ArchiveBounds::kMostEntries;
+    const std::uint64_t most_header = ArchiveBounds::kMostSevenZipHeader;
+    const Names none;
+    constexpr ArchiveRefusal kDamaged = ArchiveRefusal::SevenZipHeaderNotUnderstood;
+    constexpr ArchiveRefusal kTooLarge = ArchiveRefusal::SevenZipHeaderTooLarge;
+    const struct {
+        std::string shape;
+        std::string bytes;
+        std::optional<Names> names; // none when refused
+        ArchiveRefusal refusal = kDamaged;
+    } cases[] = {
+        {"as many packed streams as bytes left", SevenZipArchive("", HeaderOfUnsizedPackedStreams(3)), none},
+        {"more packed streams than bytes left", SevenZipArchive("", HeaderOfUnsizedPackedStreams(4)), std::nullopt},
+        {"a folder of 64 coders", SevenZipArchive("", HeaderOfChainedCoders(64)), none},
+        {"a folder of 65 coders", SevenZipArchive("", HeaderOfChainedCoders(65)), std::nullopt},
+        {"a coder of 64 streams in", SevenZipArchive("", HeaderOfACoderOfStreams(64)), none},
+        {"a coder of 65 streams in", SevenZipArchive("", HeaderOfACoderOfStreams(65)), std::nullopt},
+        {"two folders of 12,000 substreams", SevenZipArchive("", HeaderOfSubStreams(most / 2)), none},
+        {"two folders of 12,001 substreams", SevenZipArchive("", HeaderOfSubStreams(most / 2 + 1)), std::nullopt,
+         ArchiveRefusal::TooManyEntries},
+        {"a plain header at the size bound", SevenZipArchive("", HeaderOfSize(most_header)), none},
+        {"a plain header a byte past the size bound", SevenZipArchive("", HeaderOfSize(most_header + 1)),
+         std::nullopt, kTooLarge},
+        {"a packed header stream at twice the size bound", PackedStreamOfSize(2 * most_header), kFew},
+        {"a packed header stream a byte past twice the size bound", PackedStreamOfSize(2 * most_header + 1),
+         std::nullopt, kTooLarge},
+    };
+    for (const auto& c : cases) {
+        ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
+        const std::optional<SevenZipNames> read = ReadSevenZipNames(Written(c.bytes), &refusal);
+        EXPECT_EQ(read ? std::optional<Names>(read->names) : std::nullopt, c.names) << c.shape;
+        EXPECT_EQ(refusal, c.names ? ArchiveRefusal::Unreadable : c.refusal) << c.shape;
+    }
+}
+
 // The resident memory of the process in bytes, as its status gives it:
 // "VmRSS" now, "VmHWM" the most since the mark was last reset.
 std::uint64_t Resident(const std::string& field)
@@ -357,26 +467,39 @@ std::string Repeated(const std::string& text, int times)
 }
 
 // PhysicsFS makes a folder of a 7z name at every "/", an empty component
-// too, and at no "\": the names' folder paths are held to a zip's bound.
+// too, and at no "\": the names' folder paths are held to a zip's bound. A
+// name with an empty component between two others is refused as a zip's is,
+// whichever separators make it.
 TEST_F(Allegro5SevenZipHeaderTest, A7zIsMountedOnlyWhereItsNamesAreWithinAZipsBound)
 {
     const struct {
         std::string shape;
         Names names;
         bool mounted;
+        std::optional<ArchiveRefusal> refusal{};
     } cases[] = {
         {"a few names", kFew, true},
         {"a chain of 200 levels", {Repeated("a/", 200) + "f"}, true},
         {"a chain of 300 levels", {Repeated("a/", 300) + "f"}, true},
         {"a chain of 3,000 levels", {Repeated("a/", 3000) + "f"}, false},
-        {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false},
-        {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, true},
-        {"the same name twice", {"a/b", "a/b"}, false},
+        {"3,000 empty levels", {"a" + Repeated("/", 3000) + "f"}, false, ArchiveRefusal::EmptyComponent},
+        {"3,000 empty levels in front", {Repeated("/", 3000) + "f"}, false, ArchiveRefusal::PathsTooLong},
+        {"a chain of 3,000 levels of backslashes", {Repeated("a\\", 3000) + "f"}, true},
+        {"3,000 backslashes", {"a" + Repeated("\\", 3000) + "f"}, false, ArchiveRefusal::EmptyComponent},
+        {"the same name twice", {"a/b", "a/b"}, false, ArchiveRefusal::NameTwice},
+        {"an empty component", {"ok.txt", "a//b"}, false, ArchiveRefusal::EmptyComponent},
+        {"an empty component between both separators", {"a/\\b"}, false, ArchiveRefusal::EmptyComponent},
+        {"an empty component between backslashes", {"a\\\\b"}, false, ArchiveRefusal::EmptyComponent},
+        {"separators at either end", {"/a/b/", "//c//"}, true},
     };
     for (const auto& c : cases) {
         for (const HeaderPacking packing : {HeaderPacking::Plain, HeaderPacking::Lzma}) {
-            EXPECT_EQ(Allegro5ZipDirectory(Written(SevenZipOfEmpty(c.names, packing))).MayMount(), c.mounted)
-                << c.shape << (packing == HeaderPacking::Lzma ? ", compressed" : "");
+            const Allegro5ZipDirectory directory(Written(SevenZipOfEmpty(c.names, packing)));
+            const std::string as = c.shape + (packing == HeaderPacking::Lzma ? ", compressed" : "");
+            EXPECT_EQ(directory.MayMount(), c.mounted) << as;
+            if (c.refusal) {
+                EXPECT_EQ(directory.Refusal(), *c.refusal) << as;
+            }
         }
     }
 }

@@ -228,6 +228,65 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveWhoseDirectoryIsInDoubtIsNotToBeMounte
     }
 }
 
+// A zip as Python's zipfile writes it when an entry is opened for writing
+// with force_zip64: "a.txt" (hello), zip64 told in its local header alone
+// (version 4.5, sizes 0xFFFFFFFF, a zip64 block), then "b.txt" (plain).
+const char kPythonForcedZip64[] =
+    "\x50\x4B\x03\x04\x2D\x00\x00\x00\x00\x00\x00\x00\x21\x00\x86\xA6\x10\x36\xFF\xFF\xFF\xFF\xFF\xFF"
+    "\xFF\xFF\x05\x00\x14\x00\x61\x2E\x74\x78\x74\x01\x00\x10\x00\x05\x00\x00\x00\x00\x00\x00\x00\x05"
+    "\x00\x00\x00\x00\x00\x00\x00\x68\x65\x6C\x6C\x6F\x50\x4B\x03\x04\x14\x00\x00\x00\x00\x00\x93\x0C"
+    "\x90\x5D\xCF\x62\x20\x19\x05\x00\x00\x00\x05\x00\x00\x00\x05\x00\x00\x00\x62\x2E\x74\x78\x74\x70"
+    "\x6C\x61\x69\x6E\x50\x4B\x01\x02\x2D\x03\x2D\x00\x00\x00\x00\x00\x00\x00\x21\x00\x86\xA6\x10\x36"
+    "\x05\x00\x00\x00\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00"
+    "\x00\x00\x61\x2E\x74\x78\x74\x50\x4B\x01\x02\x14\x03\x14\x00\x00\x00\x00\x00\x93\x0C\x90\x5D\xCF"
+    "\x62\x20\x19\x05\x00\x00\x00\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80"
+    "\x01\x3C\x00\x00\x00\x62\x2E\x74\x78\x74\x50\x4B\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x66\x00"
+    "\x00\x00\x64\x00\x00\x00\x00\x00";
+
+// An entry that tells zip64 in its local header alone, as the tool says.
+ZipEntry ToldZip64Locally(bool sizes, std::string local_extra)
+{
+    ZipEntry entry{"z.txt", "zip64"};
+    entry.local_zip64_sizes = sizes;
+    entry.local_extra = std::move(local_extra);
+    return entry;
+}
+
+// A zip64 block as a local header carries it: both sizes, eight bytes each.
+const std::string kLocalZip64Block = vorpatest::ExtraBlock(1, 16, std::string(16, '\0'));
+
+// A zip that tells zip64 in an entry's local header alone, where the
+// directory says nothing of it, is a zip64 archive all the same; other
+// blocks there are no reason to refuse one.
+TEST_F(Allegro5ZipDirectoryTest, AZip64ToldInALocalHeaderAloneIsRefusedAsOne)
+{
+    const ZipEntry plain{"ok.txt", "ok"};
+    const std::string time_block = vorpatest::ExtraBlock(0x5455, 5, "\x03" "abcd");
+    const struct {
+        std::string shape;
+        std::string bytes;
+        bool mounted;
+    } cases[] = {
+        {"Python's force_zip64", std::string(kPythonForcedZip64, sizeof(kPythonForcedZip64) - 1), false},
+        {"sizes and a zip64 block", ZipOf({plain, ToldZip64Locally(true, kLocalZip64Block)}), false},
+        {"sizes alone", ZipOf({plain, ToldZip64Locally(true, "")}), false},
+        {"a zip64 block alone", ZipOf({ToldZip64Locally(false, kLocalZip64Block), plain}), false},
+        {"a zip64 block after another", ZipOf({plain, ToldZip64Locally(false, time_block + kLocalZip64Block)}),
+         false},
+        {"a zip64 block, data in front", ZipOf({plain, ToldZip64Locally(false, kLocalZip64Block)},
+                                               {std::string(100, 'P'), false}),
+         false},
+        {"another block alone", ZipOf({plain, ToldZip64Locally(false, time_block)}), true},
+    };
+    for (const auto& c : cases) {
+        const Allegro5ZipDirectory directory(Written("local.zip", c.bytes));
+        EXPECT_EQ(directory.MayMount(), c.mounted) << c.shape;
+        if (!c.mounted) {
+            EXPECT_EQ(directory.Refusal(), ArchiveRefusal::Zip64) << c.shape;
+        }
+    }
+}
+
 // Central directory records in the data in front of an empty zip, one
 // starting every 11 bytes, each a link with a name of almost 64 KiB: PhysicsFS
 // reads none of them, and the file system once kept them all (1.4 GB for

@@ -62,7 +62,6 @@ std::uint64_t ThisThreadsNumber()
     return number;
 }
 
-constexpr const char* kUnreadable = "the archive is unreadable";
 
 // PhysicsFS refuses some things without an error code, which it would call
 // "no error".
@@ -71,6 +70,15 @@ const char* PhysFSError(const char* without_code = "unknown error")
     const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
     const char* const text = code != PHYSFS_ERR_OK ? PHYSFS_getErrorByCode(code) : nullptr;
     return text != nullptr ? text : without_code;
+}
+
+// A refused mount's line keeps the words every refusal has for this one;
+// PhysicsFS's own, where it gives any, only follow them.
+std::string UnreadableAsPhysFSSays()
+{
+    const std::string unreadable = RefusalReason(ArchiveRefusal::Unreadable);
+    const char* const physfs = PhysFSError(nullptr);
+    return physfs != nullptr ? unreadable + " : " + physfs : unreadable;
 }
 
 void StartPhysFS()
@@ -973,7 +981,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     // says that the archive is unreadable.
     PHYSFS_getLastErrorCode();
     if (!MountOpened(file, path.Path())) {
-        CannotMount(path, PhysFSError(kUnreadable));
+        CannotMount(path, UnreadableAsPhysFSSays());
         return false;
     }
     claim.Keep(path.Path());

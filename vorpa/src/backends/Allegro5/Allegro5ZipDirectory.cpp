@@ -17,8 +17,10 @@ constexpr std::uint32_t kEndRecord = 0x06054B50u;
 constexpr std::uint32_t kEnd64Locator = 0x07064B50u;
 constexpr std::uint32_t kEnd64Record = 0x06064B50u;
 constexpr std::uint32_t kDirectoryEntry = 0x02014B50u;
+constexpr std::uint32_t kLocalHeader = 0x04034B50u;
 constexpr std::uint64_t kEndRecordSize = 22;
 constexpr std::size_t kEntrySize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kBlockHeaderSize = 4;
 constexpr std::uint64_t kZip64Block = 0x0001;
 constexpr std::uint64_t kSaysZip64 = 0xFFFFFFFFu;
@@ -43,9 +45,9 @@ std::uint64_t LittleEndian(const unsigned char* bytes, int count)
 // How the components of a name are told apart. A zip's are read as
 // PhysicsFS reads them: both separators count, as it reads the names of
 // entries made on DOS, and empty components at either end are nothing (one
-// between two others makes the zip's reading in doubt). PhysicsFS makes a
-// folder of a 7z's name at every "/", of an empty component too, and never
-// at a "\\".
+// between two others makes the archive's reading in doubt). PhysicsFS makes
+// a folder of a 7z's name at every "/", of an empty component too, and
+// never at a "\\".
 enum class Separated { AsZip, AsSevenZip };
 
 // The components of a name as an archive's directory or a listing gives it,
@@ -117,6 +119,8 @@ struct DirectoryPlace {
     std::uint64_t start;
     std::uint64_t size;
     std::uint64_t entries;
+    // The data in front of the archive, which its offsets do not count.
+    std::uint64_t in_front;
 };
 
 // PhysicsFS takes the last end record it finds. Only a plain one, the one
@@ -144,7 +148,7 @@ std::optional<DirectoryPlace> OnlyPlainEnd(const FileEnd& end, const std::vector
     if (disks != 0 || end.Number(last + 8, 2) != entries || offset + size > last) {
         return std::nullopt;
     }
-    return DirectoryPlace{last - size, size, entries};
+    return DirectoryPlace{last - size, size, entries, last - size - offset};
 }
 
 // Sizes, offset or disk that say "see the zip64 block": PhysicsFS then reads
@@ -155,8 +159,11 @@ bool SaysZip64(const unsigned char* entry)
            LittleEndian(entry + 42, 4) == kSaysZip64 || LittleEndian(entry + 34, 2) == kDiskSaysZip64;
 }
 
-// Blocks that fill the extra field exactly, none of them a zip64 block.
-bool BlocksFill(const std::string& extra, ArchiveRefusal& why)
+// The ids of the extra field's blocks in order, until the call says to
+// stop. False when it stopped, or when the blocks do not fill the field
+// exactly.
+template <typename Call>
+bool EachBlock(const std::string& extra, Call call)
 {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(extra.data());
     std::size_t at = 0;
@@ -165,16 +172,55 @@ bool BlocksFill(const std::string& extra, ArchiveRefusal& why)
             return false;
         }
         const std::uint64_t length = LittleEndian(bytes + at + 2, 2);
-        if (LittleEndian(bytes + at, 2) == kZip64Block) {
-            why = ArchiveRefusal::Zip64;
-            return false;
-        }
-        if (length > extra.size() - at - kBlockHeaderSize) {
+        if (!call(LittleEndian(bytes + at, 2)) || length > extra.size() - at - kBlockHeaderSize) {
             return false;
         }
         at += kBlockHeaderSize + static_cast<std::size_t>(length);
     }
     return true;
+}
+
+// Blocks that fill the extra field exactly, none of them a zip64 block.
+bool BlocksFill(const std::string& extra, ArchiveRefusal& why)
+{
+    return EachBlock(extra, [&why](std::uint64_t id) {
+        if (id == kZip64Block) {
+            why = ArchiveRefusal::Zip64;
+        }
+        return id != kZip64Block;
+    });
+}
+
+// A zip64 block among those the lengths reach, whether or not they fill
+// the field.
+bool HoldsZip64Block(const std::string& extra)
+{
+    bool zip64 = false;
+    EachBlock(extra, [&zip64](std::uint64_t id) {
+        zip64 = id == kZip64Block;
+        return !zip64;
+    });
+    return zip64;
+}
+
+// A writer that cannot seek back, or is told to, may say zip64 in an
+// entry's local header alone (Python's zipfile with force_zip64 does: sizes
+// that say "see the zip64 block", and the block), which PhysicsFS reads
+// past in ways of its own. A local header that is not where the directory
+// says fails its entry alone, when PhysicsFS opens it.
+bool LocalHeaderSaysZip64(const Allegro5RegularFile& file, const DirectoryPlace& place, const unsigned char* entry)
+{
+    const std::uint64_t at = place.in_front + LittleEndian(entry + 42, 4);
+    unsigned char local[kLocalHeaderSize];
+    if (!file.ReadAt(at, reinterpret_cast<char*>(local), kLocalHeaderSize) || LittleEndian(local, 4) != kLocalHeader) {
+        return false;
+    }
+    if (LittleEndian(local + 18, 4) == kSaysZip64 || LittleEndian(local + 22, 4) == kSaysZip64) {
+        return true;
+    }
+    std::string extra(LittleEndian(local + 28, 2), '\0');
+    const std::uint64_t extra_at = at + kLocalHeaderSize + LittleEndian(local + 26, 2);
+    return !extra.empty() && file.ReadAt(extra_at, &extra[0], extra.size()) && HoldsZip64Block(extra);
 }
 
 // A file or folder by its Unix type, or no type at all; anything else may be
@@ -205,7 +251,7 @@ public:
     bool Named(std::string_view name, bool link)
     {
         name = name.substr(0, name.find('\0'));
-        if (separated == Separated::AsZip && HoldsEmptyComponent(name)) {
+        if (HoldsEmptyComponent(name)) {
             return Refuse(ArchiveRefusal::EmptyComponent);
         }
         std::size_t at = 0;
@@ -243,9 +289,12 @@ private:
     }
 
     // PhysicsFS makes a folder of each empty component between two others,
-    // one stack frame each as it makes them, where this reading counts none:
-    // such a name is in doubt. A folder's entry ends in a separator, and one
-    // in front is taken off.
+    // one stack frame each as it makes them, where a zip's reading counts
+    // none: such a name is in doubt. A folder's entry ends in a separator,
+    // and one in front is taken off. The file system cannot name such a
+    // folder of a 7z either (a "\\" beside a "/" reads as one more
+    // separator), and would drop what lies below it: a 7z's name is held to
+    // the same rule, whatever PhysicsFS makes of its "\\".
     static bool HoldsEmptyComponent(std::string_view name)
     {
         const std::size_t first = name.find_first_not_of("\\/");
@@ -355,7 +404,7 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Nam
         if (!in.Read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry) {
             return false;
         }
-        if (SaysZip64(entry)) {
+        if (SaysZip64(entry) || LocalHeaderSaysZip64(file, place, entry)) {
             why = ArchiveRefusal::Zip64;
             return false;
         }

@@ -11,15 +11,17 @@
 // PhysicsFS 3.0.2 leaves no choice (the last end record of the file's end is
 // a plain one, whole, its comment reaching the end of the file, no zip64
 // record or locator near it, and a directory of records that fill it exactly,
-// none with a zip64 value or an extra field that its blocks do not fill).
+// none with a zip64 value or an extra field that its blocks do not fill, and
+// no local header of theirs telling zip64).
 // Anything else that PhysicsFS could take for a zip is not to be mounted at
 // all. A file with no end record near its end is no zip to PhysicsFS:
 // another reader (7z, which has no links) is what mounts it, and everything
 // may be asked. A file that starts as a 7z is mounted only when its header
 // is understood in full (plain, or compressed by LZMA or LZMA2 alone:
 // Allegro5SevenZipHeader.hpp) and its names are held to the same bounds as a
-// zip's: PhysicsFS makes the folders of a 7z's name with a call for each, one
-// within another, so a deep name would end the program on its stack.
+// zip's, and to its rule on empty components: PhysicsFS makes the folders of
+// a 7z's name with a call for each, one within another, so a deep name would
+// end the program on its stack.
 //
 // PhysicsFS keeps every folder that a name lies in as an entry of its own,
 // under its whole path, and its time grows as the square of its entries. The
@@ -33,9 +35,10 @@
 // archive file's size (Allegro5MountBudget.hpp), which lets through every
 // archive within these bounds.
 //
-// The reading looks at the last 128 KiB of the file and at the directory
-// alone, never outside the file, and keeps the directory's names, as a tree
-// of their components, and nothing more. It reads the file that PhysicsFS is
+// The reading looks at the last 128 KiB of the file, at the directory and at
+// the local header each of its records points to, never outside the file,
+// and keeps the directory's names, as a tree of their components, and
+// nothing more. It reads the file that PhysicsFS is
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
