@@ -62,7 +62,6 @@ std::uint64_t ThisThreadsNumber()
     return number;
 }
 
-
 // PhysicsFS refuses some things without an error code, which it would call
 // "no error".
 const char* PhysFSError(const char* without_code = "unknown error")
