@@ -531,6 +531,10 @@ TEST_P(WindowSystemCallGuard, EndsWithTheLineOnlyForAFaultOfTheLostServer)
     ASSERT_TRUE(probe->Started()) << kGuardProbe;
     const auto watching = [this] { return probe->Output().find("watching\n") != std::string::npos || !probe->Running(); };
     ASSERT_TRUE(e2e::WaitUntil(watching, 30s));
+    // A probe that faults at once may have ended before its output was read.
+    if (!probe->Running()) {
+        probe->WaitForExit(kEndWithin);
+    }
     ASSERT_NE(probe->Output().find("watching\n"), std::string::npos);
 
     if (c.server_killed) {
