@@ -816,12 +816,16 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     // the folder held; inside an archive of PhysicsFS, about a name the
     // archive's directory holds.
     std::optional<Listed> listed;
+    std::optional<FilePath> child;
+    if (component && (!archive_mounted || place)) {
+        child = path.Child(*component);
+    }
     if (component && !archive_mounted) {
         if (const std::optional<struct stat> status = held.StatusOf(*component, entry_name)) {
-            listed = ListedOnDisk(path.Child(*component), *component, *status);
+            listed = ListedOnDisk(*child, *component, *status);
         }
     } else if (component && place) {
-        listed = ListedInArchive(path.Child(*component), entry_name);
+        listed = ListedInArchive(*child, entry_name);
     }
     if (!listed) {
         SkippedEntry(entry_name, folder.Path());
@@ -830,7 +834,7 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     FSInfo& info = listed->info;
     Step read;
     if (info.Mode().IsDir()) {
-        read.path = path.Child(*component);
+        read.path = std::move(child);
         auto sub = std::make_shared<Folder>(std::move(info));
         read.folder = sub.get();
         read.name = entry_name;
