@@ -167,7 +167,7 @@ private:
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
     std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const HeldFolder& held,
                                       const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-                                      Entry entry, const ResourceLibrary* archives);
+                                      const char* entry_name, Entry entry, const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
     // The identity of the folder held open is taken as it is; the disk is
