@@ -1677,26 +1677,34 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
     }
 }
 
-// The most the reading of the deepest chains may grow the resident memory
-// by: their paths kept once each come to a few MiB, where paths kept as
-// lists of components and copied whole at every level took over 100 MiB
-// (600 MiB under AddressSanitizer, which keeps what is freed for a while
-// before it gives it out again).
+// The most the reading of an archive at a bound, or of the deepest chain,
+// may grow the resident memory by: their paths kept once each come to a few
+// MiB, where paths kept as lists of components and copied whole at every
+// level took over 100 MiB. Under AddressSanitizer, which keeps what is freed
+// for a while before it gives it out again, what a reading allocates and
+// frees counts too: a list grown a name at a time, or a path made of every
+// component of every name, took 600 MiB to 1.5 GiB.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kMostGrowthForTheDeepest = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{256} << 20;
 #else
-constexpr std::uint64_t kMostGrowthForTheDeepest = std::uint64_t{48} << 20;
+constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{48} << 20;
 #endif
 
 // Every entry's path holds the paths of the folders above it: down a chain
 // of one-letter folders, the deepest within the bound on paths (2,047
 // levels in a 7z) or as deep as the disk lets a path be, the paths add up
 // to a few MiB, and a reading that keeps or copies more than each path once
-// costs the square of the depth. In a child, whose most resident memory is
-// that of this reading alone.
-TEST_F(Allegro5FileSystemTest, TheDeepestChainsCostNoMoreMemoryThanTheirPaths)
+// costs the square of the depth; 24,000 names in one folder, the bound on
+// entries, cost what a reading allocates for each. In a child, whose most
+// resident memory is that of this reading alone.
+TEST_F(Allegro5FileSystemTest, ArchivesAtTheBoundsAndTheDeepestChainsCostNoMoreMemoryThanTheirPaths)
 {
     Write("deep7z/deep.7z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma));
+    std::vector<std::string> names;
+    for (int i = 0; i < 24000; ++i) {
+        names.push_back("leaf" + std::to_string(100000 + i));
+    }
+    Write("wide7z/wide.7z", SevenZipOfEmpty(names, HeaderPacking::Lzma));
     const ChainPastThePathLimit disk(Path("deepdisk"), 3000, "end.txt");
     ASSERT_TRUE(disk.Whole());
     const struct {
@@ -1704,6 +1712,7 @@ TEST_F(Allegro5FileSystemTest, TheDeepestChainsCostNoMoreMemoryThanTheirPaths)
         std::size_t least; // entries read at least
     } cases[] = {
         {"deep7z", 1 + 2048},
+        {"wide7z", 1 + 24000},
         // As far as the path limit lets the disk be read: two bytes a level.
         {"deepdisk", (PATH_MAX - Path("deepdisk").size()) / 2 - 2},
     };
@@ -1722,7 +1731,7 @@ TEST_F(Allegro5FileSystemTest, TheDeepestChainsCostNoMoreMemoryThanTheirPaths)
                 const std::uint64_t grown = most - std::min(before, most);
                 std::fprintf(stderr, "read %zu entries, the resident memory grew by %llu MiB\n", read,
                              static_cast<unsigned long long>(grown >> 20));
-                std::_Exit(reset && read >= c.least && grown <= kMostGrowthForTheDeepest ? 0 : 1);
+                std::_Exit(reset && read >= c.least && grown <= kMostGrowthAtTheBounds ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << c.folder;
