@@ -161,7 +161,8 @@ private:
     std::vector<Step> Read(Step step, bool descend, WayDown& way_down, HeldFolder& held);
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
-    // needs.
+    // needs. A disk folder is listed through Allegro's entry of it; a folder
+    // inside the mounted archive needs none: PhysicsFS lists it by its name.
     std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, const HeldFolder& held,
                                             Entry directory, const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
