@@ -1680,11 +1680,12 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
 // The most the reading of an archive at a bound, or of the deepest chain,
 // may grow the resident memory by: their paths kept once each come to a few
 // MiB, where paths kept as lists of components and copied whole at every
-// level took over 100 MiB. Under AddressSanitizer, which keeps what is freed
-// for a while before it gives it out again, what a reading allocates and
-// frees counts too: a list grown a name at a time, or a path made of every
-// component of every name, took 600 MiB to 1.5 GiB.
-#if defined(__SANITIZE_ADDRESS__)
+// level took over 100 MiB. A sanitizer keeps memory of its own beside each
+// byte used, and AddressSanitizer keeps what is freed for a while before it
+// gives it out again, so that what a reading allocates and frees counts
+// too: a list grown a name at a time, or a path made of every component of
+// every name, took 600 MiB to 1.5 GiB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{256} << 20;
 #else
 constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{48} << 20;
