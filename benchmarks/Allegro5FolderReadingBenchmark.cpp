@@ -10,7 +10,8 @@
 // folders they lie in): a wide 7z of names in one folder, zips of 7-level
 // chains under folders of their own (with either separator), and files in
 // folders as a zip and as a solid 7z, each from about 1,000 entries to the
-// bound. Their counter "per_entry" is the time of a reading over its entries,
+// bound, and the deepest chain of folders, one name, as a 7z and as a zip.
+// Their counter "per_entry" is the time of a reading over its entries,
 // which stays flat where the reading is linear; PhysicsFS alone (mounted,
 // each folder listed, each entry asked about once) is beside each.
 
@@ -143,10 +144,14 @@ void BM_ZipLeavesUnderOneFolder(benchmark::State& state)
 }
 
 // PhysicsFS alone on the archive: mounted, each folder listed, each entry
-// asked about once.
+// asked about once. Links permitted, as the file system's listing permits
+// them: otherwise PhysicsFS asks about every folder up each name it is
+// given, which down a deep chain costs it more than all the rest.
 void PhysFSAlone(benchmark::State& state, const std::string& zip)
 {
     TheReader();
+    const int links = PHYSFS_symbolicLinksPermitted();
+    PHYSFS_permitSymbolicLinks(1);
     for (auto _ : state) {
         if (PHYSFS_mount(zip.c_str(), nullptr, 0) == 0) {
             state.SkipWithError("PhysicsFS does not mount the zip");
@@ -171,6 +176,7 @@ void PhysFSAlone(benchmark::State& state, const std::string& zip)
         PHYSFS_unmount(zip.c_str());
         benchmark::DoNotOptimize(names);
     }
+    PHYSFS_permitSymbolicLinks(links);
 }
 
 void BM_ZipLeavesUnderOneFolderPhysFSAlone(benchmark::State& state)
@@ -365,6 +371,41 @@ VORPA_FILES_SHAPES(BM_FilesInFoldersZip);
 VORPA_FILES_SHAPES(BM_FilesInFoldersZipPhysFSAlone);
 VORPA_FILES_SHAPES(BM_FilesInFoldersSolidSevenZip);
 VORPA_FILES_SHAPES(BM_FilesInFoldersSolidSevenZipPhysFSAlone);
+
+// Arguments: the depth of a chain of one-letter folders with a file at its
+// end, the one name of the archive; whether it is a 7z (its header
+// LZMA-compressed) or a zip. At 2,047 levels the paths of its entries come
+// to the bound on paths: each entry's path is as long as its depth, so a
+// reading that costs more than its paths' bytes shows as a time per entry
+// that grows with the depth.
+ArchiveTree DeepChain(const benchmark::State& state)
+{
+    const std::int64_t depth = state.range(0);
+    const bool seven_zip = state.range(1) != 0;
+    const std::string kind = seven_zip ? "7z" : "zip";
+    return WrittenArchive("deep-" + kind + "-" + std::to_string(depth), kind, static_cast<std::size_t>(depth + 1),
+                          [depth, seven_zip] {
+                              const std::string name = Chain(depth) + "f";
+                              return seven_zip ? vorpatest::SevenZipOfEmpty({name}, vorpatest::HeaderPacking::Lzma)
+                                               : vorpatest::ZipOf({{name, ""}});
+                          });
+}
+
+void BM_DeepChain(benchmark::State& state) { ReadArchive(state, DeepChain(state)); }
+void BM_DeepChainPhysFSAlone(benchmark::State& state) { ReadArchiveWithPhysFSAlone(state, DeepChain(state)); }
+
+#define VORPA_DEEP_SHAPES(benchmark_)                                                                              \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({256, 1})                                                                                           \
+        ->Args({1024, 1})                                                                                          \
+        ->Args({2047, 1})                                                                                          \
+        ->Args({256, 0})                                                                                           \
+        ->Args({1024, 0})                                                                                          \
+        ->Args({2047, 0})                                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_DEEP_SHAPES(BM_DeepChain);
+VORPA_DEEP_SHAPES(BM_DeepChainPhysFSAlone);
 
 // The chain's folders below the top, then the leaves at its end: their paths
 // below the top.

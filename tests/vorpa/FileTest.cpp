@@ -302,26 +302,32 @@ TEST_F(PathTest, UnresolvablePathsRaise)
 
 TEST_F(PathTest, FilePathSplitsDriveFoldersAndFile)
 {
+    // The current directory's folders, the first component being the root.
+    const Strings cwd(here.begin() + 1, here.end());
     const struct {
         std::string path;
         std::string drive;
+        Strings folders;
         std::string folder;
         std::string file;
         std::string full;
     } cases[] = {
-        {"C:\\games\\chess\\save.txt", "C:/", "C:/games/chess/", "save.txt", "C:/games/chess/save.txt"},
-        {"/home/u/f.txt", "/", "/home/u/", "f.txt", "/home/u/f.txt"},
-        {"/home/u/", "/", "/home/", "u", "/home/u"},
-        {"/top", "/", "/", "top", "/top"},
+        {"C:\\games\\chess\\save.txt", "C:/", {"games", "chess"}, "C:/games/chess/", "save.txt",
+         "C:/games/chess/save.txt"},
+        {"/home/u/f.txt", "/", {"home", "u"}, "/home/u/", "f.txt", "/home/u/f.txt"},
+        {"/home/u/", "/", {"home"}, "/home/", "u", "/home/u"},
+        {"/top", "/", {}, "/", "top", "/top"},
         // The root of a drive has no file, and its path keeps the separator.
-        {"/", "/", "/", "", "/"},
-        {"C:\\", "C:/", "C:/", "", "C:/"},
-        {"saves/g.txt", "/", HereText() + "/saves/", "g.txt", HereText() + "/saves/g.txt"},
-        {"", "/", HereText().substr(0, HereText().size() - 1), "x", HereText()},
+        {"/", "/", {}, "/", "", "/"},
+        {"C:\\", "C:/", {}, "C:/", "", "C:/"},
+        {"saves/g.txt", "/", Join(cwd, {"saves"}), HereText() + "/saves/", "g.txt", HereText() + "/saves/g.txt"},
+        {"", "/", Strings(cwd.begin(), cwd.end() - 1), HereText().substr(0, HereText().size() - 1), "x",
+         HereText()},
     };
     for (const auto& c : cases) {
         const FilePath path(c.path);
         EXPECT_EQ(path.Drive(), c.drive) << c.path;
+        EXPECT_EQ(path.Folders(), c.folders) << c.path;
         EXPECT_EQ(path.Folder(), c.folder) << c.path;
         EXPECT_EQ(path.File(), c.file) << c.path;
         EXPECT_EQ(path.Path(), c.full) << c.path;
@@ -348,6 +354,7 @@ TEST_F(PathTest, AChildPathIsTheFolderPathAndTheNameJoined)
             const FilePath child = parent.Child(name);
             const std::string what = parent.Path() + " + " + name;
             EXPECT_EQ(child.Drive(), joined.Drive()) << what;
+            EXPECT_EQ(child.Folders(), joined.Folders()) << what;
             EXPECT_EQ(child.Folder(), joined.Folder()) << what;
             EXPECT_EQ(child.File(), joined.File()) << what;
             EXPECT_EQ(child.Path(), joined.Path()) << what;
@@ -367,7 +374,9 @@ TEST(FilePath, CopiesAndAssignmentsTakeEveryPart)
     copy = FilePath("/x");
     EXPECT_EQ(copy.Path(), "/x");
     EXPECT_EQ(copy.Folder(), "/");
+    EXPECT_EQ(copy.Folders(), Strings{});
     copy = original;
+    EXPECT_EQ(copy.Folders(), (Strings{"a", "b"}));
     EXPECT_EQ(copy.Folder(), "C:/a/b/");
     EXPECT_EQ(copy.File(), "c.txt");
 }

@@ -76,6 +76,11 @@ public:
 
 // An absolute path split into drive, folders and file. The root of a drive
 // has a drive only: its File is empty and its Path ends in the separator.
+//
+// The path is kept as the text it reads as, with where its folders and its
+// file begin: a path costs its length, a child's path is its folder's with
+// one name added, and the paths of a tree cost what their texts do, however
+// deep it goes.
 class FilePath {
 public:
     explicit FilePath(const std::string& path);
@@ -89,6 +94,8 @@ public:
     std::string Folder() const; // Drive, then each folder and "/"
     std::string File() const;
     std::string Path() const;   // Folder + File
+    // The folders between the drive and the file, outermost first.
+    std::vector<std::string> Folders() const;
 
 protected:
     void SetPathComponents(const std::vector<std::string>& components);
@@ -96,9 +103,10 @@ protected:
 private:
     FilePath() = default;
 
-    std::string drive;
-    std::vector<std::string> folderpath;
-    std::string file;
+    // Path(): the drive, "/", each folder followed by "/", then the file.
+    std::string text = "/";
+    std::size_t folders_at = 1; // just past the drive's separator
+    std::size_t file_at = 1;
 };
 
 // What the platform says about one entry.

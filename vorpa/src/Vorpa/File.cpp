@@ -202,55 +202,72 @@ FilePath FilePath::Child(const std::string& name) const
         return FilePath(Path() + "/" + name);
     }
     FilePath child;
-    child.drive = drive;
-    child.folderpath.reserve(folderpath.size() + 1);
-    child.folderpath.insert(child.folderpath.end(), folderpath.begin(), folderpath.end());
-    // The root of a drive has no file to become a folder.
-    if (!file.empty()) {
-        child.folderpath.push_back(file);
+    child.text.reserve(text.size() + 1 + name.size());
+    child.text.assign(text);
+    child.folders_at = folders_at;
+    // The root of a drive has no file to become a folder, and its text ends
+    // in the separator already.
+    if (file_at < text.size()) {
+        child.text += '/';
     }
-    child.file = name;
+    child.file_at = child.text.size();
+    child.text += name;
     return child;
 }
 
 void FilePath::SetPathComponents(const std::vector<std::string>& components)
 {
-    drive.clear();
-    folderpath.clear();
-    file.clear();
-    if (components.empty()) {
-        return;
+    std::size_t length = components.size();
+    for (const std::string& component : components) {
+        length += component.size();
     }
-    drive = components.front();
+    text.clear();
+    text.reserve(length + 1);
+    if (!components.empty()) {
+        text += components.front();
+    }
+    text += '/';
+    folders_at = text.size();
+    for (std::size_t i = 1; i + 1 < components.size(); ++i) {
+        text += components[i];
+        text += '/';
+    }
+    file_at = text.size();
     if (components.size() > 1) {
-        folderpath.assign(components.begin() + 1, components.end() - 1);
-        file = components.back();
+        text += components.back();
     }
 }
 
 std::string FilePath::Drive() const
 {
-    return drive + "/";
+    return text.substr(0, folders_at);
 }
 
 std::string FilePath::Folder() const
 {
-    std::string folder = Drive();
-    for (const std::string& name : folderpath) {
-        folder += name;
-        folder += '/';
-    }
-    return folder;
+    return text.substr(0, file_at);
 }
 
 std::string FilePath::File() const
 {
-    return file;
+    return text.substr(file_at);
 }
 
 std::string FilePath::Path() const
 {
-    return Folder() + file;
+    return text;
+}
+
+// No component holds a separator: the text splits back into them.
+std::vector<std::string> FilePath::Folders() const
+{
+    std::vector<std::string> folders;
+    for (std::size_t at = folders_at; at < file_at;) {
+        const std::size_t end = text.find('/', at);
+        folders.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return folders;
 }
 
 FSInfo::FSInfo(FilePath path) : fpath(std::move(path))

@@ -1794,6 +1794,68 @@ TEST_F(Allegro5FileSystemTest, TheDeepestNamesWithinTheBoundsAreReadOnASmallStac
     }
 }
 
+// The most the reading of an archive at a bound, or of the deepest chain,
+// may grow the resident memory by: their paths kept once each come to a few
+// MiB, where paths kept as lists of components and copied whole at every
+// level took over 100 MiB. A sanitizer keeps memory of its own beside each
+// byte used, and AddressSanitizer keeps what is freed for a while before it
+// gives it out again, so that what a reading allocates and frees counts
+// too: a list grown a name at a time, or a path made of every component of
+// every name, took 600 MiB to 1.5 GiB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{256} << 20;
+#else
+constexpr std::uint64_t kMostGrowthAtTheBounds = std::uint64_t{48} << 20;
+#endif
+
+// Every entry's path holds the paths of the folders above it: down a chain
+// of one-letter folders, the deepest within the bound on paths (2,047
+// levels in a 7z) or as deep as the disk lets a path be, the paths add up
+// to a few MiB, and a reading that keeps or copies more than each path once
+// costs the square of the depth; 24,000 names in one folder, the bound on
+// entries, cost what a reading allocates for each. In a child, whose most
+// resident memory is that of this reading alone.
+TEST_F(Allegro5FileSystemTest, ArchivesAtTheBoundsAndTheDeepestChainsCostNoMoreMemoryThanTheirPaths)
+{
+    Write("deep7z/deep.7z", SevenZipOfEmpty({Levels(2047) + "f"}, HeaderPacking::Lzma));
+    std::vector<std::string> names;
+    for (int i = 0; i < 24000; ++i) {
+        names.push_back("leaf" + std::to_string(100000 + i));
+    }
+    Write("wide7z/wide.7z", SevenZipOfEmpty(names, HeaderPacking::Lzma));
+    const ChainPastThePathLimit disk(Path("deepdisk"), 3000, "end.txt");
+    ASSERT_TRUE(disk.Whole());
+    const struct {
+        std::string folder;
+        std::size_t least; // entries read at least
+    } cases[] = {
+        {"deep7z", 1 + 2048},
+        {"wide7z", 1 + 24000},
+        // As far as the path limit lets the disk be read: two bytes a level.
+        {"deepdisk", (PATH_MAX - Path("deepdisk").size()) / 2 - 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                const bool reset = a5test::ResetResidentMark();
+                const std::uint64_t before = a5test::Resident("VmRSS");
+                std::size_t read = 0;
+                {
+                    Allegro5FileSystem own;
+                    const std::shared_ptr<Folder> tree = own.ReadFolder(FilePath(Path(c.folder)), true);
+                    read = tree ? EntriesBelow(*tree) : 0;
+                }
+                const std::uint64_t most = a5test::Resident("VmHWM");
+                const std::uint64_t grown = most - std::min(before, most);
+                std::fprintf(stderr, "read %zu entries, the resident memory grew by %llu MiB\n", read,
+                             static_cast<unsigned long long>(grown >> 20));
+                std::_Exit(reset && read >= c.least && grown <= kMostGrowthAtTheBounds ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.folder;
+    }
+}
+
 // PhysicsFS stopped under a mounted archive would leave the thread's
 // interfaces pointing into it.
 TEST_F(Allegro5FileSystemTest, AFileSystemDestroyedWithAnArchiveMountedUnmountsIt)

@@ -2,6 +2,7 @@
 // it: the names, from a header it understands in full, and nothing from
 // any other; and whether those names are within a zip's bound.
 
+#include "Allegro5TestSupport.hpp"
 #include "Crc32.hpp"
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
@@ -35,6 +36,8 @@ using vorpatest::SevenZipOfEmpty;
 using vorpatest::SevenZipPacked;
 using vorpatest::SevenZipPacking;
 
+using a5test::ResetResidentMark;
+using a5test::Resident;
 using Names = std::vector<std::string>;
 
 class Allegro5SevenZipHeaderTest : public testing::Test {
@@ -340,25 +343,6 @@ TEST_F(Allegro5SevenZipHeaderTest, EachCountAndSizeOfAHeaderIsReadUpToItsBoundAn
         EXPECT_EQ(read ? std::optional<Names>(read->names) : std::nullopt, c.names) << c.shape;
         EXPECT_EQ(refusal, c.names ? ArchiveRefusal::Unreadable : c.refusal) << c.shape;
     }
-}
-
-// The resident memory of the process in bytes, as its status gives it:
-// "VmRSS" now, "VmHWM" the most since the mark was last reset.
-std::uint64_t Resident(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0) {
-            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
-        }
-    }
-    return 0;
-}
-
-// From now on the most resident memory is counted anew.
-bool ResetResidentMark()
-{
-    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
 }
 
 // A 1 MiB 7z whose LZMA-coded header decodes to three million names (30 MB)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 
 namespace a5test {
 
@@ -44,6 +46,22 @@ Allegro5System* StartedAllegro()
         EXPECT_TRUE(sys->InitializeSystem());
     }
     return sys;
+}
+
+std::uint64_t Resident(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) {
+            return std::strtoull(line.c_str() + field.size() + 1, nullptr, 10) * 1024;
+        }
+    }
+    return 0;
+}
+
+bool ResetResidentMark()
+{
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
 }
 
 } // namespace a5test

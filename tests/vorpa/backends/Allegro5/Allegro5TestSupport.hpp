@@ -5,6 +5,7 @@
 
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ VorpaSystem* CreateAllegro5SystemWithDoubles();
 // start-up steps and Shutdown's own line. Object lines and the backends' own
 // lines differ by design.
 std::vector<std::string> CoreLogLines(const std::string& text);
+
+// The resident memory of the process in bytes, as its status gives it:
+// "VmRSS" now, "VmHWM" the most since the mark was last reset.
+std::uint64_t Resident(const std::string& field);
+
+// From now on the most resident memory is counted anew.
+bool ResetResidentMark();
 
 } // namespace a5test
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -398,6 +399,39 @@ std::optional<std::string> ComponentIn(const std::string& folder, const char* en
     return std::string(name);
 }
 
+// The entries PhysicsFS lists in a folder of the mounted archive, named and
+// ordered as Allegro's listing gives them: the folder's name, "/" and the
+// entry's own, in byte order. Allegro's listing would make a path of every
+// component of each entry's name, which down a deep chain costs the square
+// of its depth, and have PhysicsFS grow its list a name at a time. None when
+// PhysicsFS cannot list the folder.
+std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder)
+{
+    struct Listing {
+        std::string above;
+        std::vector<std::string> names;
+    } listing{std::string(WithoutTrailingSeparators(folder)), {}};
+    const auto add = [](void* data, const char*, const char* name) {
+        auto& into = *static_cast<Listing*>(data);
+        // Nothing may be thrown through PhysicsFS.
+        try {
+            into.names.push_back(into.above + "/" + name);
+            // Allegro takes "." and ".." for folders, and names them so.
+            if (IsDots(name)) {
+                into.names.back() += '/';
+            }
+        } catch (const std::bad_alloc&) {
+            return PHYSFS_ENUM_ERROR;
+        }
+        return PHYSFS_ENUM_OK;
+    };
+    if (PHYSFS_enumerate(folder.c_str(), add, &listing) == 0) {
+        return std::nullopt;
+    }
+    std::sort(listing.names.begin(), listing.names.end());
+    return std::move(listing.names);
+}
+
 // A folder on the disk by its device and inode.
 std::pair<dev_t, ino_t> IdentityOf(const struct stat& status)
 {
@@ -431,6 +465,12 @@ std::string WhyNotOpened(const std::string& folder)
         return std::string();
     }
     return std::string(" : ") + std::strerror(errno);
+}
+
+void CannotOpen(const Folder& folder, const char* kind, const std::string& why)
+{
+    VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '" << folder.Path()
+                << "'" << why << std::endl;
 }
 
 void SkippedEntry(const char* entry, const std::string& folder)
@@ -793,8 +833,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
-        below = ReadEntries(folder, path, held, Entry(al_create_fs_entry("/")), "/", archive_names.Root(),
-                            "archive");
+        below = ReadEntries(folder, path, held, Entry(), "/", archive_names.Root(), "archive");
     } else {
         // One its folder's listing gave, with Allegro's entry, is a folder.
         if (!step.entry && !folder.Info().Mode().IsDir()) {
@@ -811,7 +850,8 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
         if (LeadsBack(folder, held.Identity(), way_down, steps.front().identity)) {
             return {};
         }
-        if (!step.entry && !step.name.empty()) {
+        // Inside the archive PhysicsFS lists the folder by its name.
+        if (!step.entry && !step.name.empty() && !archive_mounted) {
             step.entry.reset(al_create_fs_entry(step.name.c_str()));
         }
         below = ReadEntries(folder, path, held, std::move(step.entry), step.name, step.place, "folder");
@@ -852,25 +892,37 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     Folder& folder, const FilePath& path, const HeldFolder& held, Entry directory, const std::string& name,
     std::optional<Allegro5ZipDirectory::Place> place, const char* kind)
 {
-    if (!directory) {
+    if (!directory && !archive_mounted) {
         throw VorpaException(StringPrintF("Allegro5FileSystem::ReadDirectoryContents - failed to read %s path '%s'\n",
                                           kind, folder.Path().c_str()));
     }
-    std::optional<LinksListed> links;
-    if (archive_mounted) {
-        links.emplace();
-    }
     std::map<std::string, Step> below;
-    if (!al_open_directory(directory.get())) {
-        VorpaWarn() << "Allegro5FileSystem::ReadDirectoryContents - cannot open the " << kind << " '"
-                    << folder.Path() << "'" << (archive_mounted ? "" : WhyNotOpened(name)) << std::endl;
-        return below;
-    }
     const ResourceLibrary* const archives = Library();
-    while (Entry entry{al_read_directory(directory.get())}) {
-        if (std::optional<Step> read = RegisterEntry(folder, path, held, name, place, std::move(entry), archives)) {
+    const auto take = [&](const char* entry_name, Entry entry) {
+        if (std::optional<Step> read =
+                RegisterEntry(folder, path, held, name, place, entry_name, std::move(entry), archives)) {
             below[read->folder->Path()] = std::move(*read);
         }
+    };
+    if (archive_mounted) {
+        const LinksListed links;
+        const std::optional<std::vector<std::string>> listed = ListedByPhysFS(name);
+        if (!listed) {
+            CannotOpen(folder, kind, "");
+            return below;
+        }
+        for (const std::string& entry_name : *listed) {
+            take(entry_name.c_str(), Entry());
+        }
+        return below;
+    }
+    if (!al_open_directory(directory.get())) {
+        CannotOpen(folder, kind, WhyNotOpened(name));
+        return below;
+    }
+    while (Entry entry{al_read_directory(directory.get())}) {
+        const char* const entry_name = al_get_fs_entry_name(entry.get());
+        take(entry_name, std::move(entry));
     }
     // Destroying the folder's entry ends the reading.
     return below;
@@ -881,9 +933,9 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
 // and its own name, whatever the depth.
 std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     Folder& folder, const FilePath& path, const HeldFolder& held, const std::string& name,
-    std::optional<Allegro5ZipDirectory::Place> place, Entry entry, const ResourceLibrary* archives)
+    std::optional<Allegro5ZipDirectory::Place> place, const char* entry_name, Entry entry,
+    const ResourceLibrary* archives)
 {
-    const char* const entry_name = al_get_fs_entry_name(entry.get());
     const std::optional<std::string> component = ComponentIn(name, entry_name);
     if (component && archive_mounted) {
         place = place ? archive_names.Below(*place, *component) : std::nullopt;
@@ -892,12 +944,16 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     // the folder held; inside an archive of PhysicsFS, about a name the
     // archive's directory holds.
     std::optional<Listed> listed;
+    std::optional<FilePath> child;
+    if (component && (!archive_mounted || place)) {
+        child = path.Child(*component);
+    }
     if (component && !archive_mounted) {
         if (const std::optional<struct stat> status = held.StatusOf(*component, entry_name)) {
-            listed = ListedOnDisk(path.Child(*component), *component, *status);
+            listed = ListedOnDisk(*child, *component, *status);
         }
     } else if (component && place) {
-        listed = ListedInArchive(path.Child(*component), entry_name);
+        listed = ListedInArchive(*child, entry_name);
     }
     if (!listed) {
         SkippedEntry(entry_name, folder.Path());
@@ -906,7 +962,7 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
     FSInfo& info = listed->info;
     Step read;
     if (info.Mode().IsDir()) {
-        read.path = path.Child(*component);
+        read.path = std::move(child);
         auto sub = std::make_shared<Folder>(std::move(info));
         read.folder = sub.get();
         read.name = entry_name;

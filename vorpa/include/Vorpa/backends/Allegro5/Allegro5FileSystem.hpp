@@ -162,13 +162,14 @@ private:
     std::vector<Step> Read(Step step, bool descend, WayDown& way_down, HeldFolder& held);
     bool Mount(ArchiveFile& archive);
     // The subfolders and archives read, by path, with what their own reading
-    // needs.
+    // needs. A disk folder is listed through Allegro's entry of it; a folder
+    // inside the mounted archive needs none: PhysicsFS lists it by its name.
     std::map<std::string, Step> ReadEntries(Folder& folder, const FilePath& path, const HeldFolder& held,
                                             Entry directory, const std::string& name,
                                             std::optional<Allegro5ZipDirectory::Place> place, const char* kind);
     std::optional<Step> RegisterEntry(Folder& folder, const FilePath& path, const HeldFolder& held,
                                       const std::string& name, std::optional<Allegro5ZipDirectory::Place> place,
-                                      Entry entry, const ResourceLibrary* archives);
+                                      const char* entry_name, Entry entry, const ResourceLibrary* archives);
     // Whether the folder on the disk is one of the folders on the way down to
     // it, as a link to a folder above makes it; otherwise it goes on the way.
     // The identity of the folder held open is taken as it is; the disk is
