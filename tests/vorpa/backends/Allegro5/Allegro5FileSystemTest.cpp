@@ -7,6 +7,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
+#include "ChosenNames.hpp"
 #include "Crc32.hpp"
 #include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
@@ -1325,6 +1326,70 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
             },
             testing::ExitedWithCode(0), "")
             << c.shape;
+    }
+}
+
+// Entries of names at both bounds (24,000 of 174 bytes sharing all but
+// their last letters), as a flat 7z, a 7z of 12,000 folders of one file and
+// a zip.
+std::vector<std::string> ChosenNames(bool chained, bool folders_of_one_file)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < (folders_of_one_file ? 12000 : 24000); ++i) {
+        names.push_back(folders_of_one_file
+                            ? vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, chained))
+                            : vorpatest::ChosenName(166, i, chained));
+    }
+    return names;
+}
+
+std::string ZipOfEmpty(const std::vector<std::string>& names)
+{
+    std::vector<ZipEntry> entries;
+    for (const std::string& name : names) {
+        entries.push_back({name, ""});
+    }
+    return ZipOf(entries);
+}
+
+// Chosen for one of PhysicsFS's chains, names would make each of its
+// lookups walk every entry and read their shared prefix: the archive is
+// refused before PhysicsFS sees it, with the line as the README gives it,
+// and the folder around it read, where the same names spread over the
+// chains are read.
+TEST_F(Allegro5FileSystemTest, NamesCrowdingPhysFSsChainsAreRefusedAndTheirSpreadTwinsRead)
+{
+    const struct {
+        std::string shape;
+        std::string name;
+        std::string archive;
+        std::size_t read; // entries below the archive; none when refused
+    } cases[] = {
+        {"a 7z of 12,000 folders of one file in one chain", "folders.7z",
+         SevenZipOfEmpty(ChosenNames(true, true), HeaderPacking::Lzma), 0},
+        {"a 7z of 24,000 names in one chain", "flat.7z", SevenZipOfEmpty(ChosenNames(true, false), HeaderPacking::Lzma),
+         0},
+        {"a zip of 24,000 names in one chain", "flat.zip", ZipOfEmpty(ChosenNames(true, false)), 0},
+        {"a zip of the same names spread over the chains", "spread.zip", ZipOfEmpty(ChosenNames(false, false)),
+         24000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "chosen" + std::to_string(n++);
+        Write(folder + "/" + c.name, c.archive);
+        Write(folder + "/beside.txt", "b");
+        const std::string archive = Path(folder + "/" + c.name);
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(300), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.shape;
+        EXPECT_EQ(EntriesBelow(*tree->Archives().at(archive)), c.read) << c.shape;
+        EXPECT_EQ(log.Text(), c.read != 0 ? std::string()
+                                          : "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" +
+                                                archive + "' : its names crowd too few of PhysicsFS's 64 lists\n")
+            << c.shape;
+        EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.shape;
+        EXPECT_EQ(Interfaces(), standard);
     }
 }
 

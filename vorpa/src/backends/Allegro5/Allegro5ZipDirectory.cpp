@@ -1,6 +1,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5HashChains.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
 
@@ -235,7 +236,35 @@ public:
     // Why the last name was refused.
     ArchiveRefusal Refusal() const { return refusal; }
 
+    // Once every name is in: whether PhysicsFS's lookups among the entries
+    // stay within the bound on their work in its chains; why not when not.
+    bool ChainsWithinBound(ArchiveRefusal& why) const
+    {
+        if (ChainWork(EntryPaths(), ArchiveBounds::kChainVisitBytes) <= ArchiveBounds::kMostChainWork) {
+            return true;
+        }
+        why = ArchiveRefusal::CrowdedChains;
+        return false;
+    }
+
 private:
+    // As PhysicsFS keeps them: "/" between the components, the root none.
+    std::vector<std::string> EntryPaths() const
+    {
+        std::vector<std::string> paths(nodes.size());
+        std::vector<std::size_t> pending{0};
+        while (!pending.empty()) {
+            const std::size_t at = pending.back();
+            pending.pop_back();
+            for (const auto& [component, below] : nodes[at].below) {
+                paths[below] = at == 0 ? component : paths[at] + "/" + component;
+                pending.push_back(below);
+            }
+        }
+        paths.erase(paths.begin());
+        return paths;
+    }
+
     bool Refuse(ArchiveRefusal why)
     {
         refusal = why;
@@ -401,7 +430,7 @@ bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file, 
             return false;
         }
     }
-    return true;
+    return reading.ChainsWithinBound(why);
 }
 
 // PhysicsFS may take a file that starts as a 7z for one, whatever its end.
@@ -425,7 +454,7 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
         return;
     }
     Reading reading(nodes, named);
-    if (ReadNames(file, *place, reading, refusal)) {
+    if (ReadNames(file, *place, reading, refusal) && reading.ChainsWithinBound(refusal)) {
         known = Known::Directory;
     } else {
         nodes.clear();
