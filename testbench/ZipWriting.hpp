@@ -26,6 +26,9 @@ struct ZipEntry {
     // The sizes say 0xFFFFFFFF: their values are in a
     // zip64 block of the extra field.
     bool zip64_sizes = false;
+    // The DOS time and date: 1980-01-01 00:00 unless told.
+    std::uint16_t dos_time = 0;
+    std::uint16_t dos_date = 0x21;
 };
 
 constexpr std::uint32_t kSymbolicLink = 0120777;

@@ -1031,10 +1031,19 @@ TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
         testing::ExitedWithCode(0), "");
 }
 
+ZipEntry Dated(ZipEntry entry, std::uint16_t dos_time, std::uint16_t dos_date)
+{
+    entry.dos_time = dos_time;
+    entry.dos_date = dos_date;
+    return entry;
+}
+
 // Folders named and implied, files stored and coded in one block, empty
-// files, times: what the reading registers of each entry, from one look at
-// PhysicsFS's directory, is what Allegro says when asked about it by its
-// path, which opens a file to tell its size. In a child, for the 7z's leak.
+// files, times (a zip's out of their fields' ranges too, a folder named
+// after its files): what the reading registers of each entry, from the
+// archive's directory as read or one look at PhysicsFS's, is what Allegro
+// says when asked about it by its path, which opens a file to tell its
+// size. In a child, for the 7z's leak.
 TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
 {
     const std::vector<SevenZipEntry> solid = {{"d", "", true},      {"d/a.txt", "alpha"}, {"d/e", "", true},
@@ -1047,6 +1056,10 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
     } cases[] = {
         {"named.zip", ZipOf({{"x.txt", "inside"}, {"dir/", ""}, {"dir/y.txt", "deeper"}, {"void/", ""}}), 4},
         {"implied.zip", ZipOf({{"a/b/c.txt", "c"}, {"top.txt", ""}}), 4},
+        {"timed.zip", ZipOf({Dated({"d/late.txt", "late"}, 0xBBDF, 0x52CF), Dated({"d/", ""}, 0x6D8F, 0x2A9F),
+                             Dated({"odd.txt", "odd"}, 0xFFFF, 0xFE00), Dated({"e/", ""}, 0, 0)}),
+         4},
+        {"dos.zip", ZipOf({{"a\\b.txt", "b"}, {"c\\", ""}}), 3},
         {"one.7z", SevenZipOf("dir/one.txt", "one"), 2},
         {"empty.7z", SevenZipOfEmpty({"e/f", "g"}), 3},
         {"solid.7z", SevenZipSolid(solid, HeaderPacking::Lzma, 1700000000), 9},
@@ -1058,6 +1071,9 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
     }
     EXPECT_EXIT(
         {
+            // PhysicsFS reads a zip's times as local ones.
+            setenv("TZ", "America/New_York", 1);
+            tzset();
             const std::shared_ptr<Folder> tree = Read("tree", true);
             std::string unlike = tree ? "" : "no tree\n";
             for (const auto& c : cases) {

@@ -35,7 +35,9 @@
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names, as a tree
-// of their components, and nothing more. It reads the file that PhysicsFS is
+// of their components, and what each record says of its entry's kind, size
+// and time, so that PhysicsFS need not be asked: each of its lookups walks
+// a chain of entries. It reads the file that PhysicsFS is
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
@@ -91,6 +93,18 @@ public:
     std::optional<Place> Find(const std::string& name) const;
     bool MayAsk(const std::string& name) const { return Find(name).has_value(); }
 
+    // What PhysicsFS says of an entry, as the directory's record gives it.
+    struct Facts {
+        bool folder = true;
+        std::uint64_t size = 0;
+        // PhysicsFS reads a record's DOS time as local time.
+        std::int64_t modified = 0;
+    };
+    // Of the entry at the place: a folder that only the names in it imply
+    // is of time 0. None when the reading does not know, and PhysicsFS is
+    // to be asked.
+    std::optional<Facts> FactsOf(Place place) const;
+
     // What the reading keeps: the names of the directory, each once, and the
     // bytes of their components.
     std::size_t NamesKept() const { return named; }
@@ -106,6 +120,8 @@ private:
         bool named = false;
         // Whether its entry may be a link.
         bool link = false;
+        // Its record's, when it is named.
+        std::optional<Facts> facts;
     };
     class Reading;
 
