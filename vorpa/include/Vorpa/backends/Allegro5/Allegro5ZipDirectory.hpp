@@ -29,9 +29,12 @@
 // names alone, whatever tool wrote them. The file system keeps the same
 // entries in its tree, so this bounds its reading of the archive as well.
 // The reading stops at the first name past a bound, and so takes no longer
-// than an archive within them. Every mount is bounded besides by the
-// archive file's size (Allegro5MountBudget.hpp), which lets through every
-// archive within these bounds.
+// than an archive within them. Once all names are in, the work PhysicsFS's
+// lookups would do among them in its hash chains is bounded too
+// (Allegro5HashChains.hpp): names chosen for one chain are refused. Every
+// mount is bounded besides by the archive file's size
+// (Allegro5MountBudget.hpp), which lets through every archive within these
+// bounds.
 //
 // The reading looks at the last 128 KiB of the file and at the directory
 // alone, never outside the file, and keeps the directory's names, as a tree
