@@ -14,7 +14,12 @@
 // Their counter "per_entry" is the time of a reading over its entries,
 // which stays flat where the reading is linear; PhysicsFS alone (mounted,
 // each folder listed, each entry asked about once) is beside each.
+//
+// Names chosen for one of PhysicsFS's hash chains, at both bounds, as 7z
+// and zip, are read or refused beside their twins spread over the chains,
+// and beside PhysicsFS alone on each.
 
+#include "ChosenNames.hpp"
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
@@ -543,5 +548,63 @@ BENCHMARK(BM_ZipOfOneDeepName)
     ->Arg(32766)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Names chosen for one of PhysicsFS's 64 chains, with a long prefix they
+// share, beside their twins spread over the chains. Arguments: the shape,
+// whether its names are chained. Every shape is at
+// both bounds (24,000 entries of about 174 bytes): a 7z of 12,000 folders of
+// one file each (the file in its folder's chain), a 7z of 24,000 names in
+// one folder, and a zip of those names, stored, about 10 MB.
+enum ChosenShape : std::int64_t { kFoldersOfOneFile, kFlatSevenZip, kFlatZip };
+
+ArchiveTree ChosenNamesArchive(const benchmark::State& state)
+{
+    const auto shape = static_cast<ChosenShape>(state.range(0));
+    const bool chained = state.range(1) != 0;
+    const std::string kind = shape == kFlatZip ? "zip" : "7z";
+    const std::string name = "chosen-" + std::to_string(shape) + (chained ? "-chained" : "-spread");
+    return WrittenArchive(name, kind, 24000, [shape, chained] {
+        std::vector<std::string> names;
+        for (std::int64_t i = 0; i < (shape == kFoldersOfOneFile ? 12000 : 24000); ++i) {
+            names.push_back(shape == kFoldersOfOneFile
+                                ? vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, chained))
+                                : vorpatest::ChosenName(166, i, chained));
+        }
+        if (shape != kFlatZip) {
+            return vorpatest::SevenZipOfEmpty(names, vorpatest::HeaderPacking::Lzma);
+        }
+        std::vector<vorpatest::ZipEntry> entries;
+        for (const std::string& path : names) {
+            entries.push_back({path, ""});
+        }
+        return vorpatest::ZipOf(entries);
+    });
+}
+
+// Read or refused: the counter says which, by the entries read.
+void BM_ChosenNames(benchmark::State& state)
+{
+    const ArchiveTree tree = ChosenNamesArchive(state);
+    std::size_t read = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<Folder> folder = TheReader().files.ReadFolder(FilePath(tree.folder), true);
+        read = folder ? Count(*folder) - 1 : 0;
+    }
+    state.counters["entries_read"] = static_cast<double>(read);
+}
+
+void BM_ChosenNamesPhysFSAlone(benchmark::State& state)
+{
+    ReadArchiveWithPhysFSAlone(state, ChosenNamesArchive(state));
+}
+
+#define VORPA_CHOSEN_SHAPES(benchmark_)                                                                            \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->ArgsProduct({{kFoldersOfOneFile, kFlatSevenZip, kFlatZip}, {1, 0}})                                      \
+        ->Iterations(1)                                                                                            \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_CHOSEN_SHAPES(BM_ChosenNames);
+VORPA_CHOSEN_SHAPES(BM_ChosenNamesPhysFSAlone);
 
 } // namespace

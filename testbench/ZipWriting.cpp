@@ -16,9 +16,9 @@ constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kLocatorSize = 20;
 constexpr std::size_t kEndSize = 22;
 
-// Version 2.0, no flags, stored, 1980-01-01 00:00, then the data's CRC,
-// sizes (0xFFFFFFFF each when zip64 tells them) and the name's length, as a
-// local header and a directory record both begin.
+// Version 2.0, no flags, stored, the DOS time and date, then the data's
+// CRC, sizes (0xFFFFFFFF each when zip64 tells them) and the name's length,
+// as a local header and a directory record both begin.
 std::string SharedFields(const ZipEntry& entry, bool zip64_sizes)
 {
     const std::uint64_t size = zip64_sizes ? kSaysZip64 : entry.data.size();
@@ -26,8 +26,8 @@ std::string SharedFields(const ZipEntry& entry, bool zip64_sizes)
     Put(fields, 20, 2);
     Put(fields, 0, 2);
     Put(fields, 0, 2);
-    Put(fields, 0, 2);
-    Put(fields, 0x21, 2);
+    Put(fields, entry.dos_time, 2);
+    Put(fields, entry.dos_date, 2);
     Put(fields, Crc32(entry.data), 4);
     Put(fields, size, 4);
     Put(fields, size, 4);

@@ -31,6 +31,9 @@ struct ZipEntry {
     // writer that streams may tell it.
     std::string local_extra{};
     bool local_zip64_sizes = false;
+    // The DOS time and date: 1980-01-01 00:00 unless told.
+    std::uint16_t dos_time = 0;
+    std::uint16_t dos_date = 0x21;
 };
 
 constexpr std::uint32_t kSymbolicLink = 0120777;

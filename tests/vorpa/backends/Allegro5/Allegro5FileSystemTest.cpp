@@ -7,6 +7,7 @@
 #include "Allegro5TestSupport.hpp"
 #include "FileSystemContract.hpp"
 #include "VorpaTest.hpp"
+#include "ChosenNames.hpp"
 #include "Crc32.hpp"
 #include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
@@ -1032,10 +1033,19 @@ TEST_F(Allegro5FileSystemTest, A7zIsReadThroughTheFileOpened)
         testing::ExitedWithCode(0), "");
 }
 
+ZipEntry Dated(ZipEntry entry, std::uint16_t dos_time, std::uint16_t dos_date)
+{
+    entry.dos_time = dos_time;
+    entry.dos_date = dos_date;
+    return entry;
+}
+
 // Folders named and implied, files stored and coded in one block, empty
-// files, times: what the reading registers of each entry, from one look at
-// PhysicsFS's directory, is what Allegro says when asked about it by its
-// path, which opens a file to tell its size. In a child, for the 7z's leak.
+// files, times (a zip's out of their fields' ranges too, a folder named
+// after its files): what the reading registers of each entry, from the
+// archive's directory as read or one look at PhysicsFS's, is what Allegro
+// says when asked about it by its path, which opens a file to tell its
+// size. In a child, for the 7z's leak.
 TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
 {
     const std::vector<SevenZipEntry> solid = {{"d", "", true},      {"d/a.txt", "alpha"}, {"d/e", "", true},
@@ -1048,6 +1058,10 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
     } cases[] = {
         {"named.zip", ZipOf({{"x.txt", "inside"}, {"dir/", ""}, {"dir/y.txt", "deeper"}, {"void/", ""}}), 4},
         {"implied.zip", ZipOf({{"a/b/c.txt", "c"}, {"top.txt", ""}}), 4},
+        {"timed.zip", ZipOf({Dated({"d/late.txt", "late"}, 0xBBDF, 0x52CF), Dated({"d/", ""}, 0x6D8F, 0x2A9F),
+                             Dated({"odd.txt", "odd"}, 0xFFFF, 0xFE00), Dated({"e/", ""}, 0, 0)}),
+         4},
+        {"dos.zip", ZipOf({{"a\\b.txt", "b"}, {"c\\", ""}}), 3},
         {"one.7z", SevenZipOf("dir/one.txt", "one"), 2},
         {"empty.7z", SevenZipOfEmpty({"e/f", "g"}), 3},
         {"solid.7z", SevenZipSolid(solid, HeaderPacking::Lzma, 1700000000), 9},
@@ -1059,6 +1073,9 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsWhatAllegroSaysOfIt)
     }
     EXPECT_EXIT(
         {
+            // PhysicsFS reads a zip's times as local ones.
+            setenv("TZ", "America/New_York", 1);
+            tzset();
             const std::shared_ptr<Folder> tree = Read("tree", true);
             std::string unlike = tree ? "" : "no tree\n";
             for (const auto& c : cases) {
@@ -1335,6 +1352,70 @@ TEST_F(Allegro5FileSystemTest, A7zIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
     }
 }
 
+// Entries of names at both bounds (24,000 of 174 bytes sharing all but
+// their last letters), as a flat 7z, a 7z of 12,000 folders of one file and
+// a zip.
+std::vector<std::string> ChosenNames(bool chained, bool folders_of_one_file)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < (folders_of_one_file ? 12000 : 24000); ++i) {
+        names.push_back(folders_of_one_file
+                            ? vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, chained))
+                            : vorpatest::ChosenName(166, i, chained));
+    }
+    return names;
+}
+
+std::string ZipOfEmpty(const std::vector<std::string>& names)
+{
+    std::vector<ZipEntry> entries;
+    for (const std::string& name : names) {
+        entries.push_back({name, ""});
+    }
+    return ZipOf(entries);
+}
+
+// Chosen for one of PhysicsFS's chains, names would make each of its
+// lookups walk every entry and read their shared prefix: the archive is
+// refused before PhysicsFS sees it, with the line as the README gives it,
+// and the folder around it read, where the same names spread over the
+// chains are read.
+TEST_F(Allegro5FileSystemTest, NamesCrowdingPhysFSsChainsAreRefusedAndTheirSpreadTwinsRead)
+{
+    const struct {
+        std::string shape;
+        std::string name;
+        std::string archive;
+        std::size_t read; // entries below the archive; none when refused
+    } cases[] = {
+        {"a 7z of 12,000 folders of one file in one chain", "folders.7z",
+         SevenZipOfEmpty(ChosenNames(true, true), HeaderPacking::Lzma), 0},
+        {"a 7z of 24,000 names in one chain", "flat.7z", SevenZipOfEmpty(ChosenNames(true, false), HeaderPacking::Lzma),
+         0},
+        {"a zip of 24,000 names in one chain", "flat.zip", ZipOfEmpty(ChosenNames(true, false)), 0},
+        {"a zip of the same names spread over the chains", "spread.zip", ZipOfEmpty(ChosenNames(false, false)),
+         24000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "chosen" + std::to_string(n++);
+        Write(folder + "/" + c.name, c.archive);
+        Write(folder + "/beside.txt", "b");
+        const std::string archive = Path(folder + "/" + c.name);
+        vorpatest::LogCapture log;
+        const std::shared_ptr<Folder> tree =
+            ReturnsWithin(std::chrono::seconds(300), [&] { return Read(folder, true); });
+        ASSERT_TRUE(tree) << c.shape;
+        EXPECT_EQ(EntriesBelow(*tree->Archives().at(archive)), c.read) << c.shape;
+        EXPECT_EQ(log.Text(), c.read != 0 ? std::string()
+                                          : "VORPA WARN     : Allegro5FileSystem::MountArchive - cannot mount '" +
+                                                archive + "' : its names crowd too few of PhysicsFS's 64 lists\n")
+            << c.shape;
+        EXPECT_EQ(Keys(tree->Files()), std::vector<std::string>{Path(folder + "/beside.txt")}) << c.shape;
+        EXPECT_EQ(Interfaces(), standard);
+    }
+}
+
 // The first column of each row of the README's table of the reasons a
 // mount is refused for.
 std::vector<std::string> ReasonsInTheReadme()
@@ -1412,6 +1493,8 @@ TEST_F(Allegro5FileSystemTest, EachRefusalLineIsWordForWordTheReadmes)
         {"crc.7z", bytes(wrong_crc), "its 7z header is damaged or not understood"},
         {"copied.7z", bytes(SevenZipOfPacked(copied)), "its 7z header is coded otherwise than by LZMA or LZMA2 alone"},
         {"large.7z", bytes(SevenZipOfPacked(past_bound)), "its 7z header is larger than the entries allowed could need"},
+        {"crowded.7z", bytes(SevenZipOfEmpty(ChosenNames(true, false), HeaderPacking::Lzma)),
+         "its names crowd too few of PhysicsFS's 64 lists"},
         {"a.txt", bytes(ZipOf({{"a", "1"}})), "its name is not that of an archive"},
         {"fifo.zip", MakeFifo, "it is not a regular file"},
         {"gone.zip", [](const std::string&) {}, "it cannot be opened : No such file or directory"},

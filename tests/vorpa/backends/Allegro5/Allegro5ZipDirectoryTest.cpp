@@ -5,6 +5,7 @@
 
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
+#include "ChosenNames.hpp"
 #include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
@@ -428,11 +429,44 @@ std::vector<ZipEntry> ZipEntries(const std::vector<std::string>& names)
     return entries;
 }
 
+// 24,000 names of 174 bytes that share all but their last letters: chosen
+// for one of PhysicsFS's chains, spread over all of them, or numbered as a
+// tool numbers them (in half of the chains).
+std::vector<std::string> Chosen(bool chained)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(ArchiveBounds::kMostEntries); ++i) {
+        names.push_back(vorpatest::ChosenName(166, i, chained));
+    }
+    return names;
+}
+
+std::vector<std::string> Numbered()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(ArchiveBounds::kMostEntries); ++i) {
+        names.push_back(std::string(163, 'p') + "f" + std::to_string(100000 + i) + ".txt");
+    }
+    return names;
+}
+
+// 12,000 folders of one file each, all 24,000 entries in one chain.
+std::vector<std::string> FoldersOfOneFileInOneChain()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(ArchiveBounds::kMostEntries) / 2; ++i) {
+        names.push_back(vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, true)));
+    }
+    return names;
+}
+
 // The bounds follow from the names alone: each name and each folder they
 // lie in counted once, and the bytes of their paths, the same in a zip of
 // either separator, with folder entries or without, and in a 7z of a plain
 // header or a compressed one. A shape at a bound is mounted, one more entry
-// or byte past it is not, and says which bound.
+// or byte past it is not, and says which bound. Names at both bounds are
+// mounted however a tool numbers them, and refused when chosen to crowd one
+// of PhysicsFS's chains.
 TEST_F(Allegro5ZipDirectoryTest, AnArchiveIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
 {
     const int most = static_cast<int>(ArchiveBounds::kMostEntries);
@@ -458,6 +492,11 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveIsMountedOnlyWithinTheBoundsOnEntriesA
         {"a chain of 2,046 levels and a name of 4,096 bytes beside it",
          Joined(Chain(2046), {std::string(2048 * 2048 - 2047 * 2047 + 1, 'g')}), ArchiveRefusal::PathsTooLong},
         {"the same name twice", {"a/b", "a/b"}, ArchiveRefusal::NameTwice},
+        {"24,000 names of 174 bytes chosen for one chain", Chosen(true), ArchiveRefusal::CrowdedChains},
+        {"24,000 names of 174 bytes spread over the chains", Chosen(false), std::nullopt},
+        {"24,000 numbered names of 174 bytes", Numbered(), std::nullopt},
+        {"12,000 folders of one file chosen for one chain", FoldersOfOneFileInOneChain(),
+         ArchiveRefusal::CrowdedChains},
     };
     for (const auto& c : cases) {
         const auto expect = [&](const std::string& bytes, const std::string& as) {

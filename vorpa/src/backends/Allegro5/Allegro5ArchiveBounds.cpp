@@ -27,6 +27,8 @@ const char* RefusalReason(ArchiveRefusal refusal)
         return "its 7z header is coded otherwise than by LZMA or LZMA2 alone";
     case ArchiveRefusal::SevenZipHeaderTooLarge:
         return "its 7z header is larger than the entries allowed could need";
+    case ArchiveRefusal::CrowdedChains:
+        return "its names crowd too few of PhysicsFS's 64 lists";
     }
     return "the archive is unreadable";
 }

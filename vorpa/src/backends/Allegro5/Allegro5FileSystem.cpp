@@ -526,23 +526,39 @@ Listed ListedOnDisk(FilePath path, const std::string& component, const struct st
             S_ISREG(status.st_mode) != 0};
 }
 
-// What Allegro's PhysicsFS entry says, from one look at PhysicsFS's
-// directory, the look Allegro takes for the kind and again for each time:
-// every time is the one PhysicsFS keeps, and the size the one the archive's
-// directory gives, where Allegro opens the entry, which costs a solid 7z's
-// decoding up to it and says nothing of an entry PhysicsFS cannot decode.
-// None when PhysicsFS knows no such entry.
-std::optional<Listed> ListedInArchive(FilePath path, const char* name)
+// What PhysicsFS says of an entry; none when it knows no such entry.
+std::optional<Allegro5ZipDirectory::Facts> AskedOfPhysFS(const char* name)
 {
     PHYSFS_Stat status {};
     if (PHYSFS_stat(name, &status) == 0) {
         return std::nullopt;
     }
-    const bool folder = status.filetype == PHYSFS_FILETYPE_DIRECTORY;
-    const std::uint32_t mode =
-        ALLEGRO_FILEMODE_READ | (folder ? ALLEGRO_FILEMODE_ISDIR | ALLEGRO_FILEMODE_EXECUTE : ALLEGRO_FILEMODE_ISFILE);
-    return Listed{FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(mode), status.modtime, status.modtime,
-                         status.modtime, folder ? 0 : SizeOf(status.filesize)),
+    Allegro5ZipDirectory::Facts facts;
+    facts.folder = status.filetype == PHYSFS_FILETYPE_DIRECTORY;
+    facts.size = facts.folder ? 0 : SizeOf(status.filesize);
+    facts.modified = status.modtime;
+    return facts;
+}
+
+// What Allegro's PhysicsFS entry says, from one look at PhysicsFS's
+// directory, the look Allegro takes for the kind and again for each time:
+// every time is the one PhysicsFS keeps, and the size the one the archive's
+// directory gives, where Allegro opens the entry, which costs a solid 7z's
+// decoding up to it and says nothing of an entry PhysicsFS cannot decode.
+// The look is taken only where the archive's directory as read does not
+// tell: each walks a chain of PhysicsFS's entries. None when PhysicsFS
+// knows no such entry.
+std::optional<Listed> ListedInArchive(FilePath path, const char* name,
+                                      std::optional<Allegro5ZipDirectory::Facts> known)
+{
+    const std::optional<Allegro5ZipDirectory::Facts> facts = known ? known : AskedOfPhysFS(name);
+    if (!facts) {
+        return std::nullopt;
+    }
+    const std::uint32_t mode = ALLEGRO_FILEMODE_READ | (facts->folder ? ALLEGRO_FILEMODE_ISDIR | ALLEGRO_FILEMODE_EXECUTE
+                                                                      : ALLEGRO_FILEMODE_ISFILE);
+    return Listed{FSInfo(std::move(path), true, GetFSModeFromAllegroFileMode(mode), facts->modified, facts->modified,
+                         facts->modified, facts->size),
                   true};
 }
 
@@ -953,7 +969,7 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
             listed = ListedOnDisk(*child, *component, *status);
         }
     } else if (component && place) {
-        listed = ListedInArchive(*child, entry_name);
+        listed = ListedInArchive(*child, entry_name, archive_names.FactsOf(*place));
     }
     if (!listed) {
         SkippedEntry(entry_name, folder.Path());

@@ -1,11 +1,13 @@
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5HashChains.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -248,7 +250,7 @@ public:
     // some such archives and takes one of the two in others), a link whose
     // name PhysicsFS could resolve to another, and a name that takes the
     // entries or their paths past the bounds.
-    bool Named(std::string_view name, bool link)
+    bool Named(std::string_view name, bool link, std::optional<Facts> facts = std::nullopt)
     {
         name = name.substr(0, name.find('\0'));
         if (HoldsEmptyComponent(name)) {
@@ -274,6 +276,7 @@ public:
         }
         nodes[at].named = true;
         nodes[at].link = link;
+        nodes[at].facts = facts;
         ++named;
         return true;
     }
@@ -281,7 +284,35 @@ public:
     // Why the last name was refused.
     ArchiveRefusal Refusal() const { return refusal; }
 
+    // Once every name is in: whether PhysicsFS's lookups among the entries
+    // stay within the bound on their work in its chains; why not when not.
+    bool ChainsWithinBound(ArchiveRefusal& why) const
+    {
+        if (ChainWork(EntryPaths(), ArchiveBounds::kChainVisitBytes) <= ArchiveBounds::kMostChainWork) {
+            return true;
+        }
+        why = ArchiveRefusal::CrowdedChains;
+        return false;
+    }
+
 private:
+    // As PhysicsFS keeps them: "/" between the components, the root none.
+    std::vector<std::string> EntryPaths() const
+    {
+        std::vector<std::string> paths(nodes.size());
+        std::vector<std::size_t> pending{0};
+        while (!pending.empty()) {
+            const std::size_t at = pending.back();
+            pending.pop_back();
+            for (const auto& [component, below] : nodes[at].below) {
+                paths[below] = at == 0 ? component : paths[at] + "/" + component;
+                pending.push_back(below);
+            }
+        }
+        paths.erase(paths.begin());
+        return paths;
+    }
+
     bool Refuse(ArchiveRefusal why)
     {
         refusal = why;
@@ -391,6 +422,38 @@ private:
     std::size_t taken = 0;
 };
 
+// A DOS time and date, read as PhysicsFS reads them: in local time, fields
+// out of their ranges carried over as mktime carries them.
+std::int64_t LocalTimeOfDos(std::uint64_t time, std::uint64_t date)
+{
+    std::tm when{};
+    when.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
+    when.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
+    when.tm_mday = static_cast<int>(date & 0x1F);
+    when.tm_hour = static_cast<int>((time >> 11) & 0x1F);
+    when.tm_min = static_cast<int>((time >> 5) & 0x3F);
+    when.tm_sec = static_cast<int>((time & 0x1F) * 2);
+    when.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&when));
+}
+
+// A name that ends in "/" is a folder's. PhysicsFS keeps a name with a
+// separator in front, or a backslash, under another path than its
+// components' here (it finds no entry of "/abs", and keeps a time of its
+// own for "c\\"): it is asked about those.
+std::optional<Allegro5ZipDirectory::Facts> RecordFacts(const unsigned char* entry, std::string_view name)
+{
+    name = name.substr(0, name.find('\0'));
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    Allegro5ZipDirectory::Facts facts;
+    facts.folder = !name.empty() && name.back() == '/';
+    facts.size = facts.folder ? 0 : LittleEndian(entry + 24, 4);
+    facts.modified = LocalTimeOfDos(LittleEndian(entry + 12, 2), LittleEndian(entry + 14, 2));
+    return facts;
+}
+
 // Every entry PhysicsFS reads, the records filling the directory exactly.
 // False at the first record whose reading is in any doubt, saying why.
 template <typename Names>
@@ -419,7 +482,7 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Nam
         if (!BlocksFill(extra, why)) {
             return false;
         }
-        if (!names.Named(name, MayBeLink(entry))) {
+        if (!names.Named(name, MayBeLink(entry), RecordFacts(entry, name))) {
             why = names.Refusal();
             return false;
         }
@@ -450,7 +513,7 @@ bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file, 
             return false;
         }
     }
-    return true;
+    return reading.ChainsWithinBound(why);
 }
 
 // PhysicsFS may take a file that starts as a 7z for one, whatever its end.
@@ -474,7 +537,7 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
         return;
     }
     Reading reading(nodes, named);
-    if (ReadNames(file, *place, reading, refusal)) {
+    if (ReadNames(file, *place, reading, refusal) && reading.ChainsWithinBound(refusal)) {
         known = Known::Directory;
     } else {
         nodes.clear();
@@ -515,6 +578,23 @@ std::optional<Allegro5ZipDirectory::Place> Allegro5ZipDirectory::Find(const std:
 {
     const std::optional<Place> root = Root();
     return root ? Below(*root, name) : std::nullopt;
+}
+
+// A name of the directory that names lie in too may be a file to PhysicsFS
+// or a folder: it is asked.
+std::optional<Allegro5ZipDirectory::Facts> Allegro5ZipDirectory::FactsOf(Place place) const
+{
+    if (known != Known::Directory || place.node == 0) {
+        return std::nullopt;
+    }
+    const Node& node = nodes[place.node];
+    if (!node.named) {
+        return Facts();
+    }
+    if (!node.facts || (!node.facts->folder && !node.below.empty())) {
+        return std::nullopt;
+    }
+    return node.facts;
 }
 
 std::size_t Allegro5ZipDirectory::BytesKept() const

@@ -28,6 +28,18 @@ struct ArchiveBounds {
     static constexpr std::uint64_t kSevenZipHeaderBytesPerEntry = 128;
     static constexpr std::uint64_t kMostSevenZipHeader = 2 * (kMostPathBytes + kMostEntries) +
                                                          kSevenZipHeaderBytesPerEntry * kMostEntries + 64 * 1024;
+    // The work PhysicsFS's lookups may do in its hash chains
+    // (Allegro5HashChains.hpp), in bytes strcmp reads, each step along a
+    // chain weighed as kChainVisitBytes: the entries are asked about in
+    // another order than the mount added them, and each step is then a miss
+    // of the cache, as dear as reading about a thousand bytes. Names numbered
+    // as a tool numbers them fill half of the chains: 24,000 such names of
+    // 174 bytes sharing all but their last letters come to 1.1e10, 20,000
+    // files in 200 folders to 7.4e9, and the same 24,000 names chosen for
+    // one chain to 3.4e11 (PhysicsFS alone: 11 s). A shape at the bound
+    // costs PhysicsFS alone no more than those numbered names do.
+    static constexpr std::uint64_t kChainVisitBytes = 1024;
+    static constexpr std::uint64_t kMostChainWork = std::uint64_t{32} * 1000 * 1000 * 1000;
 };
 
 // Why the reading of an archive's names does not let PhysicsFS mount it.
@@ -45,6 +57,7 @@ enum class ArchiveRefusal {
     SevenZipHeaderNotUnderstood,
     SevenZipHeaderCoder,
     SevenZipHeaderTooLarge,
+    CrowdedChains,
 };
 
 // The reason as the refusal's log line gives it.

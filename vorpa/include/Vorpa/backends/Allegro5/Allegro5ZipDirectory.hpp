@@ -31,14 +31,19 @@
 // names alone, whatever tool wrote them. The file system keeps the same
 // entries in its tree, so this bounds its reading of the archive as well.
 // The reading stops at the first name past a bound, and so takes no longer
-// than an archive within them. Every mount is bounded besides by the
-// archive file's size (Allegro5MountBudget.hpp), which lets through every
-// archive within these bounds.
+// than an archive within them. Once all names are in, the work PhysicsFS's
+// lookups would do among them in its hash chains is bounded too
+// (Allegro5HashChains.hpp): names chosen for one chain are refused. Every
+// mount is bounded besides by the archive file's size
+// (Allegro5MountBudget.hpp), which lets through every archive within these
+// bounds.
 //
 // The reading looks at the last 128 KiB of the file, at the directory and at
 // the local header each of its records points to, never outside the file,
-// and keeps the directory's names, as a tree of their components, and
-// nothing more. It reads the file that PhysicsFS is
+// and keeps the directory's names, as a tree of their components, and what
+// each record says of its entry's kind, size and time, so that PhysicsFS
+// need not be asked: each of its lookups walks a chain of entries. It reads
+// the file that PhysicsFS is
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
@@ -94,6 +99,18 @@ public:
     std::optional<Place> Find(const std::string& name) const;
     bool MayAsk(const std::string& name) const { return Find(name).has_value(); }
 
+    // What PhysicsFS says of an entry, as the directory's record gives it.
+    struct Facts {
+        bool folder = true;
+        std::uint64_t size = 0;
+        // PhysicsFS reads a record's DOS time as local time.
+        std::int64_t modified = 0;
+    };
+    // Of the entry at the place: a folder that only the names in it imply
+    // is of time 0. None when the reading does not know, and PhysicsFS is
+    // to be asked.
+    std::optional<Facts> FactsOf(Place place) const;
+
     // What the reading keeps: the names of the directory, each once, and the
     // bytes of their components.
     std::size_t NamesKept() const { return named; }
@@ -109,6 +126,8 @@ private:
         bool named = false;
         // Whether its entry may be a link.
         bool link = false;
+        // Its record's, when it is named.
+        std::optional<Facts> facts;
     };
     class Reading;
 

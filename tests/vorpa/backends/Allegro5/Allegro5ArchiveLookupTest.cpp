@@ -1,0 +1,69 @@
+// Each question to PhysicsFS about an entry walks one of its hash chains,
+// which names can be chosen to fill: the reading of a zip asks it nothing
+// about an entry that the zip's directory tells. In this program PHYSFS_stat
+// is one that notes each call and passes it on.
+
+#include "Allegro5TestSupport.hpp"
+#include "VorpaTest.hpp"
+#include "ZipWriting.hpp"
+
+#include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+
+#include <physfs.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> noting{false};
+std::vector<std::string> asked;
+
+} // namespace
+
+extern "C" int PHYSFS_stat(const char* name, PHYSFS_Stat* stat)
+{
+    using Stat = int (*)(const char*, PHYSFS_Stat*);
+    static const auto physfs = reinterpret_cast<Stat>(dlsym(RTLD_NEXT, "PHYSFS_stat"));
+    if (noting) {
+        asked.emplace_back(name);
+    }
+    return physfs(name, stat);
+}
+
+namespace {
+
+std::size_t EntriesBelow(const Folder& folder)
+{
+    std::size_t count = folder.Files().size();
+    for (const auto& sub : folder.SubFolders()) {
+        count += 1 + EntriesBelow(*sub.second);
+    }
+    return count;
+}
+
+TEST(Allegro5ArchiveLookupTest, AZipsEntriesAreReadWithoutAskingPhysFSAboutEach)
+{
+    a5test::StartedAllegro();
+    Allegro5FileSystem* const files = GetAllegro5FileSystem();
+    ASSERT_NE(files, nullptr);
+    const vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("a5lookup")};
+    std::vector<vorpatest::ZipEntry> entries{{"listed/", ""}, {"listed/a.txt", "a"}};
+    for (int i = 0; i < 100; ++i) {
+        entries.push_back({"f" + std::to_string(i % 10) + "/n" + std::to_string(i), std::string(i, 'x')});
+    }
+    std::ofstream(scratch.Path("names.zip"), std::ios::binary) << vorpatest::ZipOf(entries);
+    noting = true;
+    const std::shared_ptr<Folder> tree = files->ReadFolder(FilePath(scratch.Path()), true);
+    noting = false;
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(EntriesBelow(*tree->Archives().at(scratch.Path("names.zip"))), 112u);
+    EXPECT_EQ(asked, std::vector<std::string>());
+}
+
+} // namespace
