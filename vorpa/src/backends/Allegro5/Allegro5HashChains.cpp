@@ -64,8 +64,9 @@ std::uint64_t ChainWork(std::vector<std::string> paths, std::uint64_t visit_byte
     std::uint64_t work = 0;
     for (std::vector<std::string>& chain : chains) {
         const std::uint64_t length = chain.size();
+        const std::uint64_t pairs = length < 2 ? 0 : length * (length - 1) / 2;
         // strcmp reads the byte after the shared prefix too.
-        work += length * (length - (length > 0 ? 1 : 0)) / 2 * (visit_bytes + 1) + SharedPrefixesOfPairs(chain);
+        work += pairs * (visit_bytes + 1) + SharedPrefixesOfPairs(chain);
     }
     return work;
 }

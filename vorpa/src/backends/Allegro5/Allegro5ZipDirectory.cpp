@@ -448,7 +448,7 @@ std::optional<Allegro5ZipDirectory::Facts> RecordFacts(const unsigned char* entr
         return std::nullopt;
     }
     Allegro5ZipDirectory::Facts facts;
-    facts.folder = !name.empty() && name.back() == '/';
+    facts.folder = name.back() == '/';
     facts.size = facts.folder ? 0 : LittleEndian(entry + 24, 4);
     facts.modified = LocalTimeOfDos(LittleEndian(entry + 12, 2), LittleEndian(entry + 14, 2));
     return facts;
