@@ -1613,6 +1613,31 @@ TEST_F(Allegro5FileSystemTest, AMountBudgetGivesItsLimitExactlyAndANestedOneHand
     EXPECT_EQ(outer.Peak(), 1000u);
 }
 
+// A block allocated before a budget was never counted by it: freed inside
+// it, it leaves the count as it was, and the limit gives no byte more.
+TEST_F(Allegro5FileSystemTest, ABlockFromBeforeABudgetFreedInsideItLeavesItsCountAndLimit)
+{
+    const PHYSFS_Allocator* const physfs = PHYSFS_getAllocator();
+    ASSERT_NE(physfs, nullptr);
+    void* const before = physfs->Malloc(50);
+    ASSERT_NE(before, nullptr);
+    Allegro5MountBudget budget(1000);
+    void* const counted = physfs->Malloc(400);
+    ASSERT_NE(counted, nullptr);
+    physfs->Free(before);
+    EXPECT_EQ(budget.Live(), 400u);
+    void* const rest = physfs->Malloc(600);
+    EXPECT_NE(rest, nullptr);
+    void* const past = physfs->Malloc(1);
+    EXPECT_EQ(past, nullptr);
+    EXPECT_TRUE(budget.Refused());
+    EXPECT_EQ(budget.Live(), 1000u);
+    physfs->Free(past);
+    physfs->Free(rest);
+    physfs->Free(counted);
+    EXPECT_EQ(budget.Live(), 0u);
+}
+
 // Runs the call on a thread of a small stack (256 KiB), where a call a
 // level of a deep tree would overflow it.
 void OnASmallStack(const std::function<void()>& call, std::size_t stack = std::size_t{256} * 1024)
