@@ -15,6 +15,7 @@
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"

@@ -8,6 +8,7 @@
 #include "SevenZipWriting.hpp"
 #include "VorpaTest.hpp"
 
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"

@@ -10,6 +10,7 @@
 #include "ZipWriting.hpp"
 #include "ZipsInDoubt.hpp"
 
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
 

@@ -1,27 +1,23 @@
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
-#include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
+#include "Allegro5PhysFSMount.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
 #include "Vorpa/ResourceLibrary.hpp"
 #include "Vorpa/StringWork.hpp"
 #include "Vorpa/System.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
-#include <allegro5/allegro_physfs.h>
 #include <physfs.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,134 +27,6 @@
 #include <vector>
 
 namespace {
-
-// PhysicsFS is one per process: it starts with the first file system and
-// stops with the last. It starts with the allocator that bounds its mounts.
-std::mutex physfs_guard;
-int physfs_users = 0;
-
-// PhysicsFS's search path is the process's, and every mount goes in front of
-// it: a reading of one archive would list another's entries as its own, and
-// ask PhysicsFS about the other's links. So PhysicsFS holds the archive of
-// one file system at a time, until that one unmounts it. Under physfs_guard.
-// An archive that PhysicsFS would not let go of (a file of it was open) is
-// still in the path: no mount is had until it can be unmounted.
-struct MountHolder {
-    const FileSystem* files = nullptr;
-    // The mounting thread's number (ThisThreadsNumber).
-    std::uint64_t thread = 0;
-    std::string archive;
-    std::string lingering;
-};
-MountHolder mount_holder;
-std::condition_variable mount_released;
-
-// A thread's id is given to a thread made after it has ended: a mount held
-// by an ended thread would be taken for the next one's own. A number counted
-// up for each thread is never given again.
-std::uint64_t ThisThreadsNumber()
-{
-    static std::atomic<std::uint64_t> last{0};
-    thread_local const std::uint64_t number = ++last;
-    return number;
-}
-
-// PhysicsFS refuses some things without an error code, which it would call
-// "no error".
-const char* PhysFSError(const char* without_code = "unknown error")
-{
-    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    const char* const text = code != PHYSFS_ERR_OK ? PHYSFS_getErrorByCode(code) : nullptr;
-    return text != nullptr ? text : without_code;
-}
-
-// A refused mount's line keeps the words every refusal has for this one;
-// PhysicsFS's own, where it gives any, only follow them.
-std::string UnreadableAsPhysFSSays()
-{
-    const std::string unreadable = RefusalReason(ArchiveRefusal::Unreadable);
-    const char* const physfs = PhysFSError(nullptr);
-    return physfs != nullptr ? unreadable + " : " + physfs : unreadable;
-}
-
-void StartPhysFS()
-{
-    const std::lock_guard<std::mutex> lock(physfs_guard);
-    ++physfs_users;
-    if (PHYSFS_isInit() == 0 && (!InstallPhysFSBudget() || PHYSFS_init(nullptr) == 0)) {
-        VorpaError() << "Allegro5FileSystem - PhysicsFS failed to start : " << PhysFSError() << std::endl;
-    }
-}
-
-// Whether PhysicsFS holds no archive that it would not let go of: it is
-// unmounted now if it can be. Under physfs_guard.
-bool LetGoOfLingering()
-{
-    const char* const lingering = mount_holder.lingering.c_str();
-    if (!mount_holder.lingering.empty() && PHYSFS_getMountPoint(lingering) != nullptr &&
-        PHYSFS_unmount(lingering) == 0) {
-        return false;
-    }
-    mount_holder.lingering.clear();
-    return true;
-}
-
-// Stopping frees every file PhysicsFS has open, under whoever still reads
-// it (a font keeps its file for its life): with one open, PhysicsFS runs on
-// past the last file system, until that file closes. Under physfs_guard.
-void StopPhysFSIfUnused()
-{
-    if (physfs_users == 0 && PHYSFS_isInit() != 0 && LetGoOfLingering()) {
-        PHYSFS_deinit();
-    }
-}
-
-void StopPhysFS()
-{
-    const std::lock_guard<std::mutex> lock(physfs_guard);
-    --physfs_users;
-    StopPhysFSIfUnused();
-}
-
-bool CloseThenStopPhysFSIfUnused(ALLEGRO_FILE* file);
-
-// Allegro's file access through PhysicsFS, but for the closing of a file,
-// which may be the last that kept PhysicsFS running. Made the first time a
-// thread's access is switched into PhysicsFS; the same for every thread.
-struct PhysFSFiles {
-    PhysFSFiles()
-    {
-        al_set_physfs_file_interface();
-        allegros = al_get_new_file_interface();
-        ours = *allegros;
-        ours.fi_fclose = CloseThenStopPhysFSIfUnused;
-    }
-
-    const ALLEGRO_FILE_INTERFACE* allegros = nullptr;
-    ALLEGRO_FILE_INTERFACE ours{};
-};
-
-const PhysFSFiles& PhysFSFileAccess()
-{
-    static const PhysFSFiles files;
-    return files;
-}
-
-bool CloseThenStopPhysFSIfUnused(ALLEGRO_FILE* file)
-{
-    const bool closed = PhysFSFileAccess().allegros->fi_fclose(file);
-    const std::lock_guard<std::mutex> lock(physfs_guard);
-    StopPhysFSIfUnused();
-    return closed;
-}
-
-// As al_set_physfs_file_interface, but every file the thread opens then
-// closes through ours.
-void UsePhysFSFiles()
-{
-    al_set_physfs_file_interface();
-    al_set_new_file_interface(&PhysFSFileAccess().ours);
-}
 
 // The disk, read without an archive of one's own, on a thread where another
 // file system's archive is mounted, would be looked for in that archive:
@@ -208,12 +76,6 @@ private:
     const bool unmount;
 };
 
-// Without a library no file is an archive.
-bool IsArchiveExtension(const ResourceLibrary* library, const std::string& ext)
-{
-    return library != nullptr && library->DeduceResourceType(ext) == RT_ARCHIVE;
-}
-
 // What the disk says of the entry at the path, links followed; none when
 // there is no such entry (any more).
 std::optional<struct stat> StatusOf(const char* path)
@@ -238,118 +100,6 @@ void CannotMount(const FilePath& path, const std::string& reason)
 {
     VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot mount '" << path.Path() << "' : " << reason << std::endl;
 }
-
-// PhysicsFS offers a file to each reader it has, whatever the file's name,
-// and the readers of types that are no archive here are not to be trusted
-// with outside bytes: one of them never returns on some. PhysicsFS starts
-// with all of its readers, so this runs before every mount.
-bool KeepOnlyArchiveReaders(const ResourceLibrary* library)
-{
-    const std::lock_guard<std::mutex> lock(physfs_guard);
-    std::vector<std::string> others;
-    for (const PHYSFS_ArchiveInfo** reader = PHYSFS_supportedArchiveTypes(); reader != nullptr && *reader != nullptr;
-         ++reader) {
-        if (!IsArchiveExtension(library, (*reader)->extension)) {
-            others.emplace_back((*reader)->extension);
-        }
-    }
-    bool kept = true;
-    for (const std::string& other : others) {
-        if (PHYSFS_deregisterArchiver(other.c_str()) == 0) {
-            VorpaWarn() << "Allegro5FileSystem::MountArchive - cannot withdraw PhysicsFS's reader of '" << other
-                        << "' : " << PhysFSError() << std::endl;
-            kept = false;
-        }
-    }
-    return kept;
-}
-
-// PhysicsFS reads the file that was checked, and knows it by its path, which
-// unmounting names. Under a name mounted already (by another user of
-// PhysicsFS in the process) PhysicsFS would keep its own mount, answer that
-// all is well and leave the reading given to no one. What PhysicsFS keeps of the archive
-// is bounded by the file's size, whatever its type: past that the mount
-// fails as out of memory, which says only that the archive is unreadable.
-bool MountOpened(const Allegro5RegularFile& file, const std::string& path)
-{
-    Allegro5RegularFile::Io io = file.NewIo();
-    const std::lock_guard<std::mutex> lock(physfs_guard);
-    if (PHYSFS_getMountPoint(path.c_str()) != nullptr) {
-        PHYSFS_setErrorCode(PHYSFS_ERR_DUPLICATE);
-        return false;
-    }
-    const Allegro5MountBudget budget(Allegro5MountBudget::LimitFor(file.Size()));
-    if (PHYSFS_mountIo(io.get(), path.c_str(), nullptr, 0) == 0) {
-        if (budget.Refused()) {
-            PHYSFS_getLastErrorCode();
-        }
-        return false;
-    }
-    // Unmounting destroys it.
-    io.release();
-    return true;
-}
-
-// The process's one mount, taken for a file system's mount: waits while
-// another file system holds it on another thread, which unmounts in time;
-// on the holder's own thread waiting would never end, and the claim is
-// refused at once. Given back when the mount fails, or at the unmount.
-class MountClaim {
-public:
-    explicit MountClaim(const FileSystem& mounting) : files(mounting)
-    {
-        std::unique_lock<std::mutex> lock(physfs_guard);
-        const std::uint64_t here = ThisThreadsNumber();
-        mount_released.wait(lock, [&] { return mount_holder.files == nullptr || mount_holder.thread == here; });
-        if (mount_holder.files != nullptr) {
-            refusal = "the archive '" + mount_holder.archive + "' of another file system is mounted on this thread";
-            return;
-        }
-        if (!LetGoOfLingering()) {
-            refusal = "PhysicsFS still holds the archive '" + mount_holder.lingering + "' : " + PhysFSError();
-            return;
-        }
-        mount_holder.files = &files;
-        mount_holder.thread = here;
-    }
-    ~MountClaim()
-    {
-        if (refusal.empty() && !kept) {
-            Release(files);
-        }
-    }
-    MountClaim(const MountClaim&) = delete;
-    MountClaim& operator=(const MountClaim&) = delete;
-
-    // Why the mount cannot be had; empty when it is this claim's.
-    const std::string& Refusal() const { return refusal; }
-    // Held on by the archive mounted under it, past the claim.
-    void Keep(const std::string& archive)
-    {
-        const std::lock_guard<std::mutex> lock(physfs_guard);
-        mount_holder.archive = archive;
-        kept = true;
-    }
-
-    // Names the archive PhysicsFS still holds, if it does.
-    static void Release(const FileSystem& holder, const std::string& lingering = std::string())
-    {
-        {
-            const std::lock_guard<std::mutex> lock(physfs_guard);
-            if (mount_holder.files != &holder) {
-                return;
-            }
-            mount_holder = MountHolder();
-            mount_holder.lingering = lingering;
-        }
-        mount_released.notify_all();
-    }
-
-private:
-    const FileSystem& files;
-    std::string refusal;
-    bool kept = false;
-};
 
 // Lists what PhysicsFS would otherwise leave out in silence, or fail the
 // whole listing at: links, which the reading skips with a warning of its own.
@@ -1027,7 +777,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     UnmountArchive();
     const ResourceLibrary* const archives = Library();
     if (!IsArchiveExtension(archives, GetFileExt(path.File()))) {
-        CannotMount(path, "its name is not that of an archive");
+        CannotMount(path, RefusalReason(ArchiveRefusal::NotAnArchiveName));
         return false;
     }
     MountClaim claim(*this);
@@ -1052,7 +802,7 @@ bool Allegro5FileSystem::MountArchive(const FilePath& path)
     // says that the archive is unreadable.
     PHYSFS_getLastErrorCode();
     if (!MountOpened(file, path.Path())) {
-        CannotMount(path, UnreadableAsPhysFSSays());
+        CannotMount(path, UnreadableReason(PhysFSError(nullptr)));
         return false;
     }
     claim.Keep(path.Path());

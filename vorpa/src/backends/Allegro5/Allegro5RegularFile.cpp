@@ -1,4 +1,5 @@
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 
 #include <physfs.h>
 
@@ -8,7 +9,6 @@
 #include <limits>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 class Allegro5RegularFile::Descriptor {
@@ -25,11 +25,6 @@ private:
 };
 
 namespace {
-
-std::string SystemError(int error)
-{
-    return std::generic_category().message(error);
-}
 
 // What PhysicsFS holds of a reading: its interface, and the place it reads
 // at, its own, so that duplicates share the descriptor and nothing else.
@@ -136,17 +131,17 @@ Allegro5RegularFile::Allegro5RegularFile(const std::string& path)
 {
     const int number = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (number < 0) {
-        failure = "it cannot be opened : " + SystemError(errno);
+        failure = CannotOpenReason(errno);
         return;
     }
     auto opened = std::make_shared<const Descriptor>(number);
     struct stat status {};
     if (fstat(number, &status) != 0) {
-        failure = "it cannot be opened : " + SystemError(errno);
+        failure = CannotOpenReason(errno);
         return;
     }
     if (!S_ISREG(status.st_mode)) {
-        failure = "it is not a regular file";
+        failure = RefusalReason(ArchiveRefusal::NotARegularFile);
         return;
     }
     descriptor = std::move(opened);

@@ -1,8 +1,8 @@
 #ifndef VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP
 #define VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP
 
-// What an archive may hold to be mounted, told by its listing alone, and why
-// one is not mounted.
+// What an archive may hold to be mounted, told by its listing alone (why one
+// is not: Allegro5ArchiveRefusal.hpp).
 //
 // PhysicsFS 3.0.2 files the entries of a mounted archive in a fixed 64 hash
 // chains, so its mount and each listing take time that grows as the square
@@ -41,26 +41,5 @@ struct ArchiveBounds {
     static constexpr std::uint64_t kChainVisitBytes = 1024;
     static constexpr std::uint64_t kMostChainWork = std::uint64_t{32} * 1000 * 1000 * 1000;
 };
-
-// Why the reading of an archive's names does not let PhysicsFS mount it.
-enum class ArchiveRefusal {
-    // Nothing more can be said: the file cannot be read, or PhysicsFS refused it.
-    Unreadable,
-    // A zip's end records or directory that PhysicsFS could read otherwise
-    // than the reading does, or a name that could stand for another.
-    DirectoryInDoubt,
-    Zip64,
-    NameTwice,
-    EmptyComponent,
-    TooManyEntries,
-    PathsTooLong,
-    SevenZipHeaderNotUnderstood,
-    SevenZipHeaderCoder,
-    SevenZipHeaderTooLarge,
-    CrowdedChains,
-};
-
-// The reason as the refusal's log line gives it.
-const char* RefusalReason(ArchiveRefusal refusal);
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP

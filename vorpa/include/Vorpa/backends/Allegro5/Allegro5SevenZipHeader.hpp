@@ -20,7 +20,7 @@
 // stops at the first count of entries' items past the bound on entries and
 // at the first name that takes the paths past theirs.
 
-#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -47,7 +47,7 @@
 // given, opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
-#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,7 @@
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
+
+#include <system_error>
 
 // The lines below name the bounds in figures.
 static_assert(ArchiveBounds::kMostEntries == 24000 && ArchiveBounds::kMostPathBytes == 4194304,
@@ -29,6 +32,31 @@ const char* RefusalReason(ArchiveRefusal refusal)
         return "its 7z header is larger than the entries allowed could need";
     case ArchiveRefusal::CrowdedChains:
         return "its names crowd too few of PhysicsFS's 64 lists";
+    case ArchiveRefusal::NotAnArchiveName:
+        return "its name is not that of an archive";
+    case ArchiveRefusal::NotARegularFile:
+        return "it is not a regular file";
     }
     return "the archive is unreadable";
+}
+
+std::string CannotOpenReason(int error)
+{
+    return "it cannot be opened : " + std::generic_category().message(error);
+}
+
+std::string HeldOnThisThreadReason(const std::string& archive)
+{
+    return "the archive '" + archive + "' of another file system is mounted on this thread";
+}
+
+std::string StillHeldReason(const std::string& archive, const char* physfs_error)
+{
+    return "PhysicsFS still holds the archive '" + archive + "' : " + physfs_error;
+}
+
+std::string UnreadableReason(const char* physfs_error)
+{
+    const std::string unreadable = RefusalReason(ArchiveRefusal::Unreadable);
+    return physfs_error != nullptr ? unreadable + " : " + physfs_error : unreadable;
 }
