@@ -39,7 +39,7 @@ FUZZ_DIR    := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 30
 # The game-record target writes files for every input: in memory when it can.
 FUZZ_TMPDIR  ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
-FUZZ_TARGETS := record color path textfile input_names folder zip sevenzip_header
+FUZZ_TARGETS ?= record color path textfile input_names folder zip sevenzip_header
 # An input that takes longer is kept as a hang.
 FUZZ_TIMEOUT ?= 10
 
