@@ -20,7 +20,7 @@
 //               and says so, waits for standard output, which this one
 //               holds locked
 
-#include "Allegro5PlatformFocus.hpp"
+#include "Allegro5WindowSystemGuard.hpp"
 
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 

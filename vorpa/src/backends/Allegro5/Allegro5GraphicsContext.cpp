@@ -11,6 +11,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5WindowManager.hpp"
 
 #include "Allegro5PlatformFocus.hpp"
+#include "Allegro5WindowSystemGuard.hpp"
 
 #include <algorithm>
 #include <cstdio>

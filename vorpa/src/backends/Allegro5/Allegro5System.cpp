@@ -1,6 +1,7 @@
 #include "Vorpa/backends/Allegro5/Allegro5System.hpp"
 
 #include "Allegro5PlatformFocus.hpp"
+#include "Allegro5WindowSystemGuard.hpp"
 
 #include "Vorpa/Exception.hpp"
 #include "Vorpa/Logging.hpp"
@@ -136,7 +137,8 @@ bool Allegro5System::PrivateInitializeSystem()
     // a connection gone or a request refused. Here, and not in a program, so
     // that every program on the library ends the same way when its display
     // goes.
-    HandleWindowSystemErrors();
+    HandleLostWindowSystem();
+    HandleRefusedRequests();
     // With Allegro's exit-time uninstall; ours runs before it (see header).
     const bool installed = AskedOfWindowSystem([] { return al_install_system(ALLEGRO_VERSION_INT, std::atexit); });
     if (!Logged(installed, VorpaCritical, "Allegro failed to initialize.")) {
