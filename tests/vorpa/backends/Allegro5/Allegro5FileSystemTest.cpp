@@ -1125,9 +1125,9 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsNeverOpenedToTellWhatItIs)
 }
 
 // What the reading of a mounted zip lists below it, by name ("/" after a
-// folder's) in byte order, then one line for each entry listed otherwise
-// than Allegro says of it on the same mount: PhysicsFS reads a zip's times
-// in its mount's own pass. "(not mounted)" when it cannot be mounted.
+// folder's) in byte order, then, for any entry listed otherwise than Allegro
+// says of it on the same mount, both: PhysicsFS reads a zip's times in its
+// mount's own pass. "(not mounted)" when it cannot be mounted.
 std::vector<std::string> ListedOnItsMount(Allegro5FileSystem& files, const std::string& pack)
 {
     if (!files.MountArchive(FilePath(pack))) {
@@ -1148,13 +1148,7 @@ std::vector<std::string> ListedOnItsMount(Allegro5FileSystem& files, const std::
     return listed;
 }
 
-// Where the first directory record starts.
-std::size_t DirectoryOf(const std::string& zip)
-{
-    return zip.find("PK\x01\x02");
-}
-
-// PhysicsFS opens a file's local header to stat it, and fails the file
+// PhysicsFS reads a file's local header to stat it, and fails the file
 // alone when the header differs from its record in a field it checks: the
 // listing skips such a file with the warning, and lists every other. Its
 // sizes differ, deflated, so that a check of one against the other fails.
@@ -1163,8 +1157,9 @@ TEST_F(Allegro5FileSystemTest, AZipsFileWhoseLocalHeaderPhysFSRefusesIsSkippedWi
     ZipEntry file{"f.txt", "deflated, and not smaller"};
     file.deflated = true;
     const std::string zip = ZipOf({file, {"d/", ""}, {"ok.txt", "ok"}});
+    // One stored block: 5 bytes of its header, then the data.
     const std::size_t packed = 5 + file.data.size();
-    const std::size_t record = DirectoryOf(zip);
+    const std::size_t record = zip.find("PK\x01\x02");
     const std::size_t folder_local = zip.find("PK\x03\x04", 1);
     const std::size_t folder_record = zip.find("PK\x01\x02", record + 1);
     const std::vector<std::string> all{"d/", "f.txt", "ok.txt"};
