@@ -314,6 +314,40 @@ void BM_ZipChainsPhysFSAlone(benchmark::State& state) { ReadArchiveWithPhysFSAlo
 VORPA_CHAIN_SHAPES(BM_ZipChains);
 VORPA_CHAIN_SHAPES(BM_ZipChainsPhysFSAlone);
 
+// A zip of about 1 MB whose 20,000 records all point to one local header,
+// its extra field 64 KiB of empty blocks: the header is read once, not once
+// a record.
+ArchiveTree RecordsSharingALocalHeader()
+{
+    constexpr std::size_t kRecords = 20000;
+    return WrittenArchive("zip-one-local-header", "zip", kRecords, [] {
+        vorpatest::ZipShape shape;
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            shape.entries.push_back({"n" + std::to_string(100000 + i), ""});
+        }
+        vorpatest::ZipEntry first = shape.entries.front();
+        for (std::size_t block = 0; block < 0xFFFF / 4; ++block) {
+            first.local_extra += vorpatest::ExtraBlock(0xCAFE, 0, "");
+        }
+        const std::string alone = vorpatest::ZipOf({first});
+        shape.parts.push_back(vorpatest::ZipPart::Raw(alone.substr(0, alone.find("PK\x01\x02"))));
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            shape.parts.push_back(vorpatest::ZipPart::Of(vorpatest::ZipPart::Kind::DirectoryEntry, i));
+        }
+        shape.parts.push_back(vorpatest::ZipPart::Of(vorpatest::ZipPart::Kind::End));
+        return vorpatest::ZipBytes(shape);
+    });
+}
+
+void BM_ZipRecordsSharingALocalHeader(benchmark::State& state) { ReadArchive(state, RecordsSharingALocalHeader()); }
+void BM_ZipRecordsSharingALocalHeaderPhysFSAlone(benchmark::State& state)
+{
+    ReadArchiveWithPhysFSAlone(state, RecordsSharingALocalHeader());
+}
+
+BENCHMARK(BM_ZipRecordsSharingALocalHeader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZipRecordsSharingALocalHeaderPhysFSAlone)->Unit(benchmark::kMillisecond);
+
 // Arguments: the number of small files, the number of folders they are
 // spread over (20,000 in 200: a user's collection); the second kind, a solid
 // 7z, holds their data in one LZMA stream, as the 7z tool writes by default.

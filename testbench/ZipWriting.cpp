@@ -16,21 +16,41 @@ constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kLocatorSize = 20;
 constexpr std::size_t kEndSize = 22;
 
-// Version 2.0, no flags, stored, the DOS time and date, then the data's
-// CRC, sizes (0xFFFFFFFF each when zip64 tells them) and the name's length,
-// as a local header and a directory record both begin.
+// The entry's data as the zip holds it: deflated, a stored block of at most
+// 65,535 bytes after another, the last one marked.
+std::string Packed(const ZipEntry& entry)
+{
+    if (!entry.deflated) {
+        return entry.data;
+    }
+    constexpr std::size_t kMostInBlock = 0xFFFF;
+    std::string packed;
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min(kMostInBlock, entry.data.size() - at);
+        Put(packed, at + length == entry.data.size() ? 1 : 0, 1);
+        Put(packed, length, 2);
+        Put(packed, ~length & 0xFFFFu, 2);
+        packed += entry.data.substr(at, length);
+        at += length;
+    } while (at < entry.data.size());
+    return packed;
+}
+
+// Version 2.0, no flags, stored or deflated, the DOS time and date, then the
+// data's CRC, sizes (0xFFFFFFFF each when zip64 tells them) and the name's
+// length, as a local header and a directory record both begin.
 std::string SharedFields(const ZipEntry& entry, bool zip64_sizes)
 {
-    const std::uint64_t size = zip64_sizes ? kSaysZip64 : entry.data.size();
     std::string fields;
     Put(fields, 20, 2);
     Put(fields, 0, 2);
-    Put(fields, 0, 2);
+    Put(fields, entry.deflated ? 8 : 0, 2);
     Put(fields, entry.dos_time, 2);
     Put(fields, entry.dos_date, 2);
     Put(fields, Crc32(entry.data), 4);
-    Put(fields, size, 4);
-    Put(fields, size, 4);
+    Put(fields, zip64_sizes ? kSaysZip64 : Packed(entry).size(), 4);
+    Put(fields, zip64_sizes ? kSaysZip64 : entry.data.size(), 4);
     Put(fields, entry.name.size(), 2);
     return fields;
 }
@@ -41,7 +61,7 @@ std::string LocalEntry(const ZipEntry& entry)
     Put(local, 0x04034B50u, 4);
     local += SharedFields(entry, entry.zip64_sizes || entry.local_zip64_sizes);
     Put(local, entry.local_extra.size(), 2);
-    return local + entry.name + entry.local_extra + entry.data;
+    return local + entry.name + entry.local_extra + Packed(entry);
 }
 
 // Made by Unix when the entry has a Unix mode, which the upper half of the
@@ -106,7 +126,7 @@ struct Layout {
 
 std::size_t LocalSize(const ZipEntry& entry)
 {
-    return kLocalHeaderSize + entry.name.size() + entry.local_extra.size() + entry.data.size();
+    return kLocalHeaderSize + entry.name.size() + entry.local_extra.size() + Packed(entry).size();
 }
 
 const ZipEntry* EntryOf(const ZipShape& shape, const ZipPart& part)

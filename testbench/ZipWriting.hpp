@@ -31,6 +31,9 @@ struct ZipEntry {
     // writer that streams may tell it.
     std::string local_extra{};
     bool local_zip64_sizes = false;
+    // Deflated (as stored blocks of the deflate format, which any inflater
+    // reads), so that its compressed size is not its size; stored unless told.
+    bool deflated = false;
     // The DOS time and date: 1980-01-01 00:00 unless told.
     std::uint16_t dos_time = 0;
     std::uint16_t dos_date = 0x21;
@@ -99,7 +102,8 @@ struct ZipLayout {
 // A well-made zip's shape: the entries stored, their directory, its end.
 ZipShape ShapeOf(const std::vector<ZipEntry>& entries, const ZipLayout& layout = {});
 
-// A zip with every entry stored as it is, under exactly the name given.
+// A zip with every entry stored as it is (or deflated when told), under
+// exactly the name given.
 std::string ZipOf(const std::vector<ZipEntry>& entries, const ZipLayout& layout = {});
 
 // An extra field's block: its id and declared length, then the bytes it holds.

@@ -1,7 +1,7 @@
 // Each question to PhysicsFS about an entry walks one of its hash chains,
 // which names can be chosen to fill: the reading of a zip asks it nothing
-// about an entry that the zip's directory tells. In this program PHYSFS_stat
-// is one that notes each call and passes it on.
+// about an entry that the zip's directory and local headers tell. In this
+// program PHYSFS_stat is one that notes each call and passes it on.
 
 #include "Allegro5TestSupport.hpp"
 #include "VorpaTest.hpp"
@@ -57,12 +57,19 @@ TEST(Allegro5ArchiveLookupTest, AZipsEntriesAreReadWithoutAskingPhysFSAboutEach)
     for (int i = 0; i < 100; ++i) {
         entries.push_back({"f" + std::to_string(i % 10) + "/n" + std::to_string(i), std::string(i, 'x')});
     }
-    std::ofstream(scratch.Path("names.zip"), std::ios::binary) << vorpatest::ZipOf(entries);
+    // A file PhysicsFS makes a folder of, and one whose local header it
+    // refuses, unsigned.
+    entries.push_back({"g/h", "h"});
+    entries.push_back({"g", "file"});
+    entries.push_back({"unsigned.txt", "u"});
+    const std::string zip = vorpatest::ZipOf(entries);
+    std::ofstream(scratch.Path("names.zip"), std::ios::binary)
+        << vorpatest::Patched(zip, zip.rfind("PK\x03\x04"), 0, 4);
     noting = true;
     const std::shared_ptr<Folder> tree = files->ReadFolder(FilePath(scratch.Path()), true);
     noting = false;
     ASSERT_TRUE(tree);
-    EXPECT_EQ(EntriesBelow(*tree->Archives().at(scratch.Path("names.zip"))), 112u);
+    EXPECT_EQ(EntriesBelow(*tree->Archives().at(scratch.Path("names.zip"))), 114u);
     EXPECT_EQ(asked, std::vector<std::string>());
 }
 

@@ -1125,6 +1125,147 @@ TEST_F(Allegro5FileSystemTest, AnArchivesEntryIsNeverOpenedToTellWhatItIs)
         testing::ExitedWithCode(0), "");
 }
 
+// What the reading of a mounted zip lists below it, by name ("/" after a
+// folder's) in byte order, then, for any entry listed otherwise than Allegro
+// says of it on the same mount, both: PhysicsFS reads a zip's times in its
+// mount's own pass. "(not mounted)" when it cannot be mounted.
+std::vector<std::string> ListedOnItsMount(Allegro5FileSystem& files, const std::string& pack)
+{
+    if (!files.MountArchive(FilePath(pack))) {
+        return {"(not mounted)"};
+    }
+    const std::shared_ptr<Folder> read = files.ReadFolder(FilePath(pack), true);
+    const std::vector<FSInfo> infos = read ? InfosBelow(*read) : std::vector<FSInfo>();
+    std::vector<std::string> listed;
+    for (const FSInfo& info : infos) {
+        listed.push_back(info.Path().substr(pack.size() + 1) + (info.Mode().IsDir() ? "/" : ""));
+    }
+    std::sort(listed.begin(), listed.end());
+    const std::string unlike = UnlikeAllegros(files, infos);
+    if (!unlike.empty()) {
+        listed.push_back(unlike);
+    }
+    files.UnmountArchive();
+    return listed;
+}
+
+// PhysicsFS reads a file's local header to stat it, and fails the file
+// alone when the header differs from its record in a field it checks: the
+// listing skips such a file with the warning, and lists every other. Its
+// sizes differ, deflated, so that a check of one against the other fails.
+TEST_F(Allegro5FileSystemTest, AZipsFileWhoseLocalHeaderPhysFSRefusesIsSkippedWithTheWarning)
+{
+    ZipEntry file{"f.txt", "deflated, and not smaller"};
+    file.deflated = true;
+    const std::string zip = ZipOf({file, {"d/", ""}, {"ok.txt", "ok"}});
+    // One stored block: 5 bytes of its header, then the data.
+    const std::size_t packed = 5 + file.data.size();
+    const std::size_t record = zip.find("PK\x01\x02");
+    const std::size_t folder_local = zip.find("PK\x03\x04", 1);
+    const std::size_t folder_record = zip.find("PK\x01\x02", record + 1);
+    const std::vector<std::string> all{"d/", "f.txt", "ok.txt"};
+    const std::vector<std::string> without{"d/", "ok.txt"};
+    const struct {
+        std::string shape;
+        std::string bytes;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"as written", zip, all},
+        {"no signature", Patched(zip, 0, 0, 4), without},
+        {"another version needed", Patched(zip, 4, 10, 2), without},
+        {"stored", Patched(zip, 8, 0, 2), without},
+        {"another CRC", Patched(zip, 14, 1, 4), without},
+        {"the size for the compressed size", Patched(zip, 18, file.data.size(), 4), without},
+        {"the compressed size for the size", Patched(zip, 22, packed, 4), without},
+        {"an offset past the end", Patched(zip, record + 42, zip.size(), 4), without},
+        {"an offset into the directory", Patched(zip, record + 42, record, 4), without},
+        {"a header the end cuts", Patched(zip, record + 42, zip.size() - 29, 4), without},
+        // Fields PhysicsFS does not check there, and values that it takes
+        // for the record's.
+        {"other flags, time and date", Patched(Patched(zip, 6, 8, 2), 10, 0x12345678u, 4), all},
+        {"CRC and sizes of 0", Patched(Patched(zip, 14, 0, 4), 18, 0, 8), all},
+        {"other lengths of name and extra field", Patched(zip, 26, 0x00010003u, 4), all},
+        {"a folder's header unsigned", Patched(zip, folder_local, 0, 4), all},
+        {"a folder's offset past the end", Patched(zip, folder_record + 42, zip.size(), 4), all},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pack = Path("local" + std::to_string(n++) + ".zip");
+        Write(GetFileName(pack), c.bytes);
+        vorpatest::LogCapture log;
+        EXPECT_EQ(ListedOnItsMount(*files, pack), c.listed) << c.shape;
+        const std::string warning =
+            "VORPA WARN     : Allegro5FileSystem::ReadDirectoryContents - skipped the entry '/f.txt' of '" + pack +
+            "'\n";
+        EXPECT_EQ(log.Text(), c.listed == all ? "" : warning) << c.shape;
+    }
+}
+
+// The same entry, listed and asked about on the same mount, whatever the
+// record's name and time make PhysicsFS make of it: in New York's time, as
+// PhysicsFS reads a zip's, where the hour that ends summer time is repeated
+// and mktime reads 01:30 as the hour its previous call lay in. The zips'
+// order makes the previous call of the listing's reading and PhysicsFS's own
+// lie on either side of the change. In a child, for the time zone.
+TEST_F(Allegro5FileSystemTest, AZipsEntriesAreListedAsPhysFSSaysOnTheSameMount)
+{
+    constexpr std::uint16_t kHalfPastOne = 0x0BC0;
+    constexpr std::uint16_t kNoon = 0x6000;
+    const auto repeated = [](const char* name) { return Dated({name, "r"}, kHalfPastOne, 0x5161); };
+    const ZipEntry winter = Dated({"winter.txt", "w"}, kNoon, 0x522F);
+    const ZipEntry summer = Dated({"summer.txt", "s"}, kNoon, 0x50E1);
+    ZipEntry deflated{"deflated.txt", std::string(70000, 'z')};
+    deflated.deflated = true;
+    const std::string file_after = ZipOf({Dated({"a/b", "b"}, kNoon, 0x50E1), Dated({"a", "file"}, kNoon, 0x522F)});
+    const struct {
+        std::string shape;
+        std::string bytes;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"repeated hour, then summer", ZipOf({repeated("r.txt"), summer}), {"r.txt", "summer.txt"}},
+        {"repeated hour, then winter", ZipOf({repeated("r.txt"), winter}), {"r.txt", "winter.txt"}},
+        {"winter, then the repeated hour", ZipOf({winter, repeated("r.txt")}), {"r.txt", "winter.txt"}},
+        {"summer, then the repeated hour", ZipOf({summer, repeated("r.txt")}), {"r.txt", "summer.txt"}},
+        {"deflated", ZipOf({deflated, {"stored.txt", "stored"}}), {"deflated.txt", "stored.txt"}},
+        // PhysicsFS keeps each at the name up to its NUL, and tells a folder
+        // by the record's last byte.
+        {"NUL, then a separator", ZipOf({Dated({std::string("dnul\0/", 6), "hello"}, kNoon, 0x522F)}), {"dnul/"}},
+        {"a separator, then NUL", ZipOf({Dated({std::string("anul/\0x", 7), "hello"}, kNoon, 0x522F)}), {"anul/"}},
+        // A file's record after a name below it is a folder of its time;
+        // before one, it fails the mount.
+        {"a file after a name below it", file_after, {"a/", "a/b"}},
+        {"a file after names below it, unsigned", Patched(file_after, file_after.find("PK\x03\x04", 1), 0, 4),
+         {"a/", "a/b"}},
+        {"a file between names below it", ZipOf({{"a/b", "b"}, {"a", "file"}, {"a/c", "c"}}), {"a/", "a/b", "a/c"}},
+        {"a file before a name below it", ZipOf({{"a", "file"}, {"a/b", "b"}}), {"(not mounted)"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Write("same" + std::to_string(n++) + ".zip", c.bytes);
+    }
+    EXPECT_EXIT(
+        {
+            setenv("TZ", "America/New_York", 1);
+            tzset();
+            std::string unlike;
+            int at = 0;
+            for (const auto& c : cases) {
+                const std::vector<std::string> listed =
+                    ListedOnItsMount(*files, Path("same" + std::to_string(at++) + ".zip"));
+                if (listed != c.listed) {
+                    unlike += c.shape + ":";
+                    for (const std::string& line : listed) {
+                        unlike += " " + line;
+                    }
+                    unlike += "\n";
+                }
+            }
+            std::fprintf(stderr, "%s", unlike.c_str());
+            std::_Exit(unlike.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // ------------------------------------------------------------ depth
 
 // The folder's entries and those of every folder below it, one folder at a

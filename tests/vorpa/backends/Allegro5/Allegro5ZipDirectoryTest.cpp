@@ -272,6 +272,8 @@ TEST_F(Allegro5ZipDirectoryTest, AZip64ToldInALocalHeaderAloneIsRefusedAsOne)
         {"Python's force_zip64", std::string(kPythonForcedZip64, sizeof(kPythonForcedZip64) - 1), false},
         {"sizes and a zip64 block", ZipOf({plain, ToldZip64Locally(true, kLocalZip64Block)}), false},
         {"sizes alone", ZipOf({plain, ToldZip64Locally(true, "")}), false},
+        {"the compressed size alone", Patched(ZipOf({ToldZip64Locally(false, ""), plain}), 18, 0xFFFFFFFFu, 4), false},
+        {"the size alone", Patched(ZipOf({ToldZip64Locally(false, ""), plain}), 22, 0xFFFFFFFFu, 4), false},
         {"a zip64 block alone", ZipOf({ToldZip64Locally(false, kLocalZip64Block), plain}), false},
         {"a zip64 block after another", ZipOf({plain, ToldZip64Locally(false, time_block + kLocalZip64Block)}),
          false},

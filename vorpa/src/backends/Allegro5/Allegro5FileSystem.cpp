@@ -302,7 +302,7 @@ std::optional<Listed> ListedInArchive(FilePath path, const char* name,
                                       std::optional<Allegro5ZipDirectory::Facts> known)
 {
     const std::optional<Allegro5ZipDirectory::Facts> facts = known ? known : AskedOfPhysFS(name);
-    if (!facts) {
+    if (!facts || !facts->exists) {
         return std::nullopt;
     }
     const std::uint32_t mode = ALLEGRO_FILEMODE_READ | (facts->folder ? ALLEGRO_FILEMODE_ISDIR | ALLEGRO_FILEMODE_EXECUTE

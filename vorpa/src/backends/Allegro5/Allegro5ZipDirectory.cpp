@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -205,25 +206,73 @@ bool HoldsZip64Block(const std::string& extra)
     return zip64;
 }
 
-// A writer that cannot seek back, or is told to, may say zip64 in an
-// entry's local header alone (Python's zipfile with force_zip64 does: sizes
-// that say "see the zip64 block", and the block), which PhysicsFS reads
-// past in ways of its own. A local header that is not where the directory
-// says fails its entry alone, when PhysicsFS opens it.
-bool LocalHeaderSaysZip64(const Allegro5RegularFile& file, const DirectoryPlace& place, const unsigned char* entry)
-{
-    const std::uint64_t at = place.in_front + LittleEndian(entry + 42, 4);
-    unsigned char local[kLocalHeaderSize];
-    if (!file.ReadAt(at, reinterpret_cast<char*>(local), kLocalHeaderSize) || LittleEndian(local, 4) != kLocalHeader) {
-        return false;
+// What a local header tells, read once however many records point to it.
+struct LocalHeader {
+    // Signed as one, and whole within the file.
+    bool found = false;
+    // A writer that cannot seek back, or is told to, may say zip64 in an
+    // entry's local header alone (Python's zipfile with force_zip64 does:
+    // sizes that say "see the zip64 block", and the block), which PhysicsFS
+    // reads past in ways of its own.
+    bool zip64 = false;
+    std::uint64_t version = 0;
+    std::uint64_t method = 0;
+    std::uint64_t crc = 0;
+    std::uint64_t compressed = 0;
+    std::uint64_t uncompressed = 0;
+
+    // Whether PhysicsFS can tell of a file whose record points here: it
+    // reads the local header to stat the file, and fails the file alone
+    // when the header is not there or differs from the record in its version
+    // needed, method, CRC or sizes (a CRC or size of 0 there agrees with any).
+    bool TakenFor(const unsigned char* entry) const
+    {
+        const auto agrees = [](std::uint64_t local, std::uint64_t record) { return local == 0 || local == record; };
+        return found && version == LittleEndian(entry + 6, 2) && method == LittleEndian(entry + 10, 2) &&
+               agrees(crc, LittleEndian(entry + 16, 4)) && agrees(compressed, LittleEndian(entry + 20, 4)) &&
+               agrees(uncompressed, LittleEndian(entry + 24, 4));
     }
-    if (LittleEndian(local + 18, 4) == kSaysZip64 || LittleEndian(local + 22, 4) == kSaysZip64) {
-        return true;
+};
+
+// The local headers that the records point to, each read once: many
+// records may point to one, whose extra field may be 64 KiB of blocks.
+class LocalHeaders {
+public:
+    LocalHeaders(const Allegro5RegularFile& opened, std::uint64_t in_front) : file(opened), base(in_front) {}
+
+    const LocalHeader& Of(const unsigned char* entry)
+    {
+        const std::uint64_t at = base + LittleEndian(entry + 42, 4);
+        const auto found = read.find(at);
+        return found != read.end() ? found->second : read.emplace(at, ReadAt(at)).first->second;
     }
-    std::string extra(LittleEndian(local + 28, 2), '\0');
-    const std::uint64_t extra_at = at + kLocalHeaderSize + LittleEndian(local + 26, 2);
-    return !extra.empty() && file.ReadAt(extra_at, &extra[0], extra.size()) && HoldsZip64Block(extra);
-}
+
+private:
+    LocalHeader ReadAt(std::uint64_t at) const
+    {
+        unsigned char bytes[kLocalHeaderSize];
+        LocalHeader local;
+        if (!file.ReadAt(at, reinterpret_cast<char*>(bytes), kLocalHeaderSize) ||
+            LittleEndian(bytes, 4) != kLocalHeader) {
+            return local;
+        }
+        local.found = true;
+        local.version = LittleEndian(bytes + 4, 2);
+        local.method = LittleEndian(bytes + 8, 2);
+        local.crc = LittleEndian(bytes + 14, 4);
+        local.compressed = LittleEndian(bytes + 18, 4);
+        local.uncompressed = LittleEndian(bytes + 22, 4);
+        std::string extra(LittleEndian(bytes + 28, 2), '\0');
+        const std::uint64_t extra_at = at + kLocalHeaderSize + LittleEndian(bytes + 26, 2);
+        local.zip64 = local.compressed == kSaysZip64 || local.uncompressed == kSaysZip64 ||
+                      (!extra.empty() && file.ReadAt(extra_at, &extra[0], extra.size()) && HoldsZip64Block(extra));
+        return local;
+    }
+
+    const Allegro5RegularFile& file;
+    const std::uint64_t base;
+    std::unordered_map<std::uint64_t, LocalHeader> read;
+};
 
 // A file or folder by its Unix type, or no type at all; anything else may be
 // a link to PhysicsFS.
@@ -273,6 +322,14 @@ public:
         }
         if (nodes[at].named) {
             return Refuse(ArchiveRefusal::NameTwice);
+        }
+        // PhysicsFS makes a folder of a file's record that comes after names
+        // below it, of the record's time, its local header unread. (A name
+        // below a file's record that came first fails the whole mount.)
+        if (facts && !facts->folder && !nodes[at].below.empty()) {
+            facts->folder = true;
+            facts->exists = true;
+            facts->size = 0;
         }
         nodes[at].named = true;
         nodes[at].link = link;
@@ -423,9 +480,16 @@ private:
 };
 
 // A DOS time and date, read as PhysicsFS reads them: in local time, fields
-// out of their ranges carried over as mktime carries them.
-std::int64_t LocalTimeOfDos(std::uint64_t time, std::uint64_t date)
+// out of their ranges carried over as mktime carries them. None near a
+// change of the local time's offset from UTC: mktime's answer for an hour
+// that the change repeats or skips depends on its previous call, which the
+// mount's own pass over the records, after this one, makes otherwise. In
+// the years DOS times span, no zone of the time-zone database changes its
+// offset by more than a day, nor twice within four days: an offset that is
+// the same two days either side holds for the whole of that time.
+std::optional<std::int64_t> LocalTimeOfDos(std::uint64_t time, std::uint64_t date)
 {
+    constexpr std::time_t kTwoDays = 2 * 24 * 60 * 60;
     std::tm when{};
     when.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
     when.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
@@ -434,23 +498,39 @@ std::int64_t LocalTimeOfDos(std::uint64_t time, std::uint64_t date)
     when.tm_min = static_cast<int>((time >> 5) & 0x3F);
     when.tm_sec = static_cast<int>((time & 0x1F) * 2);
     when.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&when));
+    const std::time_t at = std::mktime(&when);
+    for (const std::time_t near : {at - kTwoDays, at + kTwoDays}) {
+        std::tm there{};
+        if (localtime_r(&near, &there) == nullptr || there.tm_gmtoff != when.tm_gmtoff) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::int64_t>(at);
 }
 
-// A name that ends in "/" is a folder's. PhysicsFS keeps a name with a
+// A name that ends in "/" is a folder's, and a file is there to PhysicsFS
+// only when it takes its local header. PhysicsFS keeps a name with a
 // separator in front, or a backslash, under another path than its
 // components' here (it finds no entry of "/abs", and keeps a time of its
-// own for "c\\"): it is asked about those.
-std::optional<Allegro5ZipDirectory::Facts> RecordFacts(const unsigned char* entry, std::string_view name)
+// own for "c\\"), and a name holding a NUL under the path up to the NUL,
+// which may be a folder's of another time: it is asked about those.
+std::optional<Allegro5ZipDirectory::Facts> RecordFacts(const unsigned char* entry, std::string_view name,
+                                                       const LocalHeader& local)
 {
-    name = name.substr(0, name.find('\0'));
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) {
+    const std::string_view asked("\\\0", 2);
+    if (name.empty() || name.front() == '/' || name.find_first_of(asked) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> modified =
+        LocalTimeOfDos(LittleEndian(entry + 12, 2), LittleEndian(entry + 14, 2));
+    if (!modified) {
         return std::nullopt;
     }
     Allegro5ZipDirectory::Facts facts;
     facts.folder = name.back() == '/';
+    facts.exists = facts.folder || local.TakenFor(entry);
     facts.size = facts.folder ? 0 : LittleEndian(entry + 24, 4);
-    facts.modified = LocalTimeOfDos(LittleEndian(entry + 12, 2), LittleEndian(entry + 14, 2));
+    facts.modified = *modified;
     return facts;
 }
 
@@ -460,6 +540,7 @@ template <typename Names>
 bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Names& names, ArchiveRefusal& why)
 {
     InOrder in(file, place.start);
+    LocalHeaders locals(file, place.in_front);
     std::uint64_t read = 0;
     why = ArchiveRefusal::DirectoryInDoubt;
     for (std::uint64_t i = 0; i < place.entries; ++i) {
@@ -467,7 +548,8 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Nam
         if (!in.Read(reinterpret_cast<char*>(entry), kEntrySize) || LittleEndian(entry, 4) != kDirectoryEntry) {
             return false;
         }
-        if (SaysZip64(entry) || LocalHeaderSaysZip64(file, place, entry)) {
+        const LocalHeader& local = locals.Of(entry);
+        if (SaysZip64(entry) || local.zip64) {
             why = ArchiveRefusal::Zip64;
             return false;
         }
@@ -482,7 +564,7 @@ bool ReadNames(const Allegro5RegularFile& file, const DirectoryPlace& place, Nam
         if (!BlocksFill(extra, why)) {
             return false;
         }
-        if (!names.Named(name, MayBeLink(entry), RecordFacts(entry, name))) {
+        if (!names.Named(name, MayBeLink(entry), RecordFacts(entry, name, local))) {
             why = names.Refusal();
             return false;
         }
@@ -580,21 +662,13 @@ std::optional<Allegro5ZipDirectory::Place> Allegro5ZipDirectory::Find(const std:
     return root ? Below(*root, name) : std::nullopt;
 }
 
-// A name of the directory that names lie in too may be a file to PhysicsFS
-// or a folder: it is asked.
 std::optional<Allegro5ZipDirectory::Facts> Allegro5ZipDirectory::FactsOf(Place place) const
 {
     if (known != Known::Directory || place.node == 0) {
         return std::nullopt;
     }
     const Node& node = nodes[place.node];
-    if (!node.named) {
-        return Facts();
-    }
-    if (!node.facts || (!node.facts->folder && !node.below.empty())) {
-        return std::nullopt;
-    }
-    return node.facts;
+    return node.named ? node.facts : std::optional<Facts>(Facts());
 }
 
 std::size_t Allegro5ZipDirectory::BytesKept() const

@@ -14,7 +14,8 @@
 // whose name would place it anywhere but directly in the folder being read
 // ("..", a name with a separator) is skipped with a warning, on the disk as
 // in an archive, and so are an archive's links, the entries PhysicsFS
-// lists but cannot open, and every entry of a zip whose directory cannot be
+// lists but cannot tell of (a zip's file whose local header it refuses),
+// and every entry of a zip whose directory cannot be
 // told for sure, or whose entries pass the bounds on their number and on
 // their paths' bytes (Allegro5ArchiveBounds.hpp, Allegro5ZipDirectory.hpp).
 // So is every entry of a 7z whose header the file system does not understand
@@ -42,7 +43,9 @@
 // entry is comes from one question to PhysicsFS about a name the archive's
 // directory holds, never from opening the entry (which, in a solid 7z, would
 // decode the block up to it), so reading an archive costs its listing and
-// one such question an entry.
+// one such question an entry; inside a zip, from what the reading of its
+// directory and local headers knows PhysicsFS will say, the question asked
+// only where it does not know (Allegro5ZipDirectory.hpp).
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other

@@ -39,12 +39,15 @@
 // bounds.
 //
 // The reading looks at the last 128 KiB of the file, at the directory and at
-// the local header each of its records points to, never outside the file,
-// and keeps the directory's names, as a tree of their components, and what
-// each record says of its entry's kind, size and time, so that PhysicsFS
-// need not be asked: each of its lookups walks a chain of entries. It reads
-// the file that PhysicsFS is
-// given, opened once: a file that is no regular file is not to be mounted
+// the local headers its records point to, each once, never outside the
+// file, and keeps the directory's names, as a tree of their components, and
+// what PhysicsFS will say of each entry's kind, size and time, so that it
+// need not be asked: each of its lookups walks a chain of entries. A file
+// whose local header PhysicsFS refuses (not there, or differing from the
+// record in its version needed, method, CRC or sizes) is not there to it,
+// and the file system skips it with a warning, as it skips every entry
+// PhysicsFS cannot tell of. It reads the file that PhysicsFS is given,
+// opened once: a file that is no regular file is not to be mounted
 // (Allegro5RegularFile.hpp).
 
 #include "Vorpa/backends/Allegro5/Allegro5ArchiveRefusal.hpp"
@@ -99,8 +102,11 @@ public:
     std::optional<Place> Find(const std::string& name) const;
     bool MayAsk(const std::string& name) const { return Find(name).has_value(); }
 
-    // What PhysicsFS says of an entry, as the directory's record gives it.
+    // What PhysicsFS says of an entry, as the directory's record and the
+    // local header it points to give it.
     struct Facts {
+        // A file whose local header PhysicsFS refuses is not there to it.
+        bool exists = true;
         bool folder = true;
         std::uint64_t size = 0;
         // PhysicsFS reads a record's DOS time as local time.
@@ -108,7 +114,8 @@ public:
     };
     // Of the entry at the place: a folder that only the names in it imply
     // is of time 0. None when the reading does not know, and PhysicsFS is
-    // to be asked.
+    // to be asked: about a name holding a NUL, a time near a change of the
+    // local time's offset, and the names PhysicsFS keeps under other paths.
     std::optional<Facts> FactsOf(Place place) const;
 
     // What the reading keeps: the names of the directory, each once, and the
