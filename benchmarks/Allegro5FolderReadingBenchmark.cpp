@@ -17,7 +17,9 @@
 //
 // Names chosen for one of PhysicsFS's hash chains, at both bounds, as 7z
 // and zip, are read or refused beside their twins spread over the chains,
-// and beside PhysicsFS alone on each.
+// and beside PhysicsFS alone on each; and the worst shapes the bound on
+// work in the chains lets through, and the users' shapes nearest it, are
+// read beside the reference shape (24,000 names spread over the chains).
 
 #include "ChosenNames.hpp"
 #include "ScratchFolder.hpp"
