@@ -919,6 +919,8 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
+        // A directory read that names nothing (a 7z's) tells nothing of the
+        // entries PhysicsFS lists: it is asked about each.
         if (archive_names.NamesKept() == 0) {
             walked = std::make_unique<PhysFSWalk>();
         }
