@@ -639,6 +639,9 @@ enum BoundShape : std::int64_t {
     kIndexInFolders,
     // 24,000 names numbered as a tool numbers them, in half of the chains.
     kNumberedNames,
+    // 23,800 files in 200 folders, named a file of each folder in turn, over
+    // as few chains as the bound lets them.
+    kFilesOfFoldersInTurnInFewChains,
 };
 
 // The entries the names make: the names and the folders they lie in.
@@ -741,6 +744,16 @@ std::vector<std::string> BoundShapeNames(BoundShape shape, std::int64_t length)
             names.push_back(Numbered(static_cast<std::size_t>(length) - 17, i) + "/index.html");
         }
         return names;
+    case kFilesOfFoldersInTurnInFewChains:
+        return OverFewestChains([&](std::uint32_t chains) {
+            std::vector<std::string> made;
+            for (std::int64_t i = 0; i < most - 200; ++i) {
+                const std::string folder = vorpatest::IntoChain("d" + std::to_string(1000 + i % 200), 0);
+                made.push_back(vorpatest::IntoChain(folder + "/" + Numbered(static_cast<std::size_t>(length) - 20, i),
+                                                    static_cast<std::uint32_t>(i) % chains));
+            }
+            return made;
+        });
     case kNumberedNames:
         for (std::int64_t i = 0; i < most; ++i) {
             names.push_back(Numbered(static_cast<std::size_t>(length) - 10, i) + ".txt");
@@ -793,6 +806,7 @@ void BM_AtTheChainBoundPhysFSAlone(benchmark::State& state)
         ->Args({kFilesOfFoldersInTurn, 174})                                                                       \
         ->Args({kIndexInFolders, 174})                                                                             \
         ->Args({kNumberedNames, 174})                                                                              \
+        ->Args({kFilesOfFoldersInTurnInFewChains, 174})                                                            \
         ->Iterations(1)                                                                                            \
         ->Repetitions(3)                                                                                           \
         ->Unit(benchmark::kMillisecond)
