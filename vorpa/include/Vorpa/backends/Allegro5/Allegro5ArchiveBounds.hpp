@@ -41,10 +41,11 @@ struct ArchiveBounds {
     // 24,000 names chosen for one chain to 3.4e11 (PhysicsFS alone: 11 s).
     // The bound lets those through with a tenth to spare and no more: 4,485
     // names of 174 bytes in one chain are within it, 4,486 past it. The
-    // worst shapes at it (12,000 folders of one file, or 24,000 names, in
-    // the fewest chains) are read in no more CPU than index.html in 12,000
-    // folders, about 1.7 times that of 24,000 names spread over the chains
-    // (the folder-reading benchmark, BM_AtTheChainBound).
+    // worst shapes at it (in the fewest chains: 23,800 files of 200 folders
+    // named a file of each folder in turn, 12,000 folders of one file,
+    // 24,000 names) cost about what index.html in 12,000 folders costs, 1.7
+    // to 2.5 times 24,000 names spread over the chains as the machine's load
+    // goes (the folder-reading benchmark, BM_AtTheChainBound).
     static constexpr std::uint64_t kChainVisitBytes = 1024;
     static constexpr std::uint64_t kMostChainWork = std::uint64_t{12} * 1000 * 1000 * 1000;
 };
