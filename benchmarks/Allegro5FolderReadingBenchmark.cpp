@@ -17,20 +17,25 @@
 //
 // Names chosen for one of PhysicsFS's hash chains, at both bounds, as 7z
 // and zip, are read or refused beside their twins spread over the chains,
-// and beside PhysicsFS alone on each.
+// and beside PhysicsFS alone on each; and the worst shapes the bound on
+// work in the chains lets through, and the users' shapes nearest it, are
+// read beside the reference shape (24,000 names spread over the chains).
 
 #include "ChosenNames.hpp"
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
 #include "ZipWriting.hpp"
 
+#include "Vorpa/backends/Allegro5/Allegro5ArchiveBounds.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5HashChains.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ResourceLibrary.hpp"
 
 #include <allegro5/allegro.h>
 #include <benchmark/benchmark.h>
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -642,3 +647,203 @@ VORPA_CHOSEN_SHAPES(BM_ChosenNames);
 VORPA_CHOSEN_SHAPES(BM_ChosenNamesPhysFSAlone);
 
 } // namespace
+
+// The worst shapes within the bound on work in PhysicsFS's chains, as 7z
+// archives of empty files, their headers LZMA-compressed: each holds as
+// much as the bounds let it, and crowds as few chains as the bound on work
+// lets it, beside the reference shape (24,000 names of 174 bytes spread over
+// the chains) and beside PhysicsFS alone on each. No archive within the
+// bounds is to cost more than half as much again as the reference shape.
+// Arguments: the shape, the length of its names.
+enum BoundShape : std::int64_t {
+    // 24,000 names spread over the chains: the reference.
+    kSpreadNames,
+    // 24,000 names over as few chains as the bound lets them.
+    kNamesInFewChains,
+    // As many names of the length as the bound lets into one chain.
+    kNamesInOneChain,
+    // 12,000 folders of one file each, the file in its folder's chain, over
+    // as few chains as the bound lets them.
+    kFoldersInFewChains,
+    // 20,000 files in 200 folders, the header naming a file of each folder in
+    // turn: the order PhysicsFS keeps them in is not the order of their
+    // folders.
+    kFilesOfFoldersInTurn,
+    // index.html in each of 12,000 folders.
+    kIndexInFolders,
+    // 24,000 names numbered as a tool numbers them, in half of the chains.
+    kNumberedNames,
+    // 23,800 files in 200 folders, named a file of each folder in turn, over
+    // as few chains as the bound lets them.
+    kFilesOfFoldersInTurnInFewChains,
+};
+
+// The entries the names make: the names and the folders they lie in.
+std::vector<std::string> EntriesOf(const std::vector<std::string>& names)
+{
+    std::vector<std::string> entries;
+    for (const std::string& name : names) {
+        for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1)) {
+            entries.push_back(name.substr(0, at));
+        }
+        entries.push_back(name);
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+bool WithinTheChainBound(const std::vector<std::string>& names)
+{
+    return ChainWork(EntriesOf(names), ArchiveBounds::kChainVisitBytes) <= ArchiveBounds::kMostChainWork;
+}
+
+std::string Numbered(std::size_t prefix, std::int64_t i)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(i));
+    return std::string(prefix, 'p') + digits;
+}
+
+// The names the call makes for a count of chains, over the fewest chains
+// that keep them within the bound.
+std::vector<std::string> OverFewestChains(const std::function<std::vector<std::string>(std::uint32_t)>& names)
+{
+    for (std::uint32_t chains = 1; chains < kPhysFSChains; ++chains) {
+        std::vector<std::string> made = names(chains);
+        if (WithinTheChainBound(made)) {
+            return made;
+        }
+    }
+    return names(kPhysFSChains);
+}
+
+std::vector<std::string> BoundShapeNames(BoundShape shape, std::int64_t length)
+{
+    const std::int64_t most = static_cast<std::int64_t>(ArchiveBounds::kMostEntries);
+    std::vector<std::string> names;
+    switch (shape) {
+    case kSpreadNames:
+        for (std::int64_t i = 0; i < most; ++i) {
+            names.push_back(vorpatest::ChosenName(static_cast<std::size_t>(length) - 8, i, false));
+        }
+        return names;
+    case kNamesInFewChains:
+        return OverFewestChains([&](std::uint32_t chains) {
+            std::vector<std::string> made;
+            for (std::int64_t i = 0; i < most; ++i) {
+                made.push_back(vorpatest::IntoChain(Numbered(static_cast<std::size_t>(length) - 8, i),
+                                                    static_cast<std::uint32_t>(i) % chains));
+            }
+            return made;
+        });
+    case kNamesInOneChain: {
+        const std::int64_t fit = std::min<std::int64_t>(most, ArchiveBounds::kMostPathBytes / length);
+        std::int64_t low = 1;
+        std::int64_t high = fit;
+        const auto first = [&](std::int64_t count) {
+            std::vector<std::string> made;
+            for (std::int64_t i = 0; i < count; ++i) {
+                made.push_back(vorpatest::IntoChain(Numbered(static_cast<std::size_t>(length) - 8, i), 0));
+            }
+            return made;
+        };
+        while (low < high) {
+            const std::int64_t middle = (low + high + 1) / 2;
+            if (WithinTheChainBound(first(middle))) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
+        }
+        return first(low);
+    }
+    case kFoldersInFewChains:
+        return OverFewestChains([&](std::uint32_t chains) {
+            std::vector<std::string> made;
+            for (std::int64_t i = 0; i < most / 2; ++i) {
+                made.push_back(vorpatest::FileInFoldersChain(vorpatest::IntoChain(
+                    Numbered(static_cast<std::size_t>(length) - 11, i), static_cast<std::uint32_t>(i) % chains)));
+            }
+            return made;
+        });
+    case kFilesOfFoldersInTurn:
+        for (std::int64_t i = 0; i < 20000; ++i) {
+            names.push_back("d" + std::to_string(1000 + i % 200) + "/" +
+                            Numbered(static_cast<std::size_t>(length) - 12, i));
+        }
+        return names;
+    case kIndexInFolders:
+        for (std::int64_t i = 0; i < most / 2; ++i) {
+            names.push_back(Numbered(static_cast<std::size_t>(length) - 17, i) + "/index.html");
+        }
+        return names;
+    case kFilesOfFoldersInTurnInFewChains:
+        return OverFewestChains([&](std::uint32_t chains) {
+            std::vector<std::string> made;
+            for (std::int64_t i = 0; i < most - 200; ++i) {
+                const std::string folder = vorpatest::IntoChain("d" + std::to_string(1000 + i % 200), 0);
+                made.push_back(vorpatest::IntoChain(folder + "/" + Numbered(static_cast<std::size_t>(length) - 20, i),
+                                                    static_cast<std::uint32_t>(i) % chains));
+            }
+            return made;
+        });
+    case kNumberedNames:
+        for (std::int64_t i = 0; i < most; ++i) {
+            names.push_back(Numbered(static_cast<std::size_t>(length) - 10, i) + ".txt");
+        }
+        return names;
+    }
+    return names;
+}
+
+ArchiveTree BoundShapeArchive(const benchmark::State& state)
+{
+    const auto shape = static_cast<BoundShape>(state.range(0));
+    const std::int64_t length = state.range(1);
+    const std::vector<std::string> names = BoundShapeNames(shape, length);
+    return WrittenArchive("bound-" + std::to_string(shape) + "-" + std::to_string(length), "7z",
+                          EntriesOf(names).size(),
+                          [&names] { return vorpatest::SevenZipOfEmpty(names, vorpatest::HeaderPacking::Lzma); });
+}
+
+void CountChainWork(benchmark::State& state, const ArchiveTree& tree)
+{
+    const std::vector<std::string> names = BoundShapeNames(static_cast<BoundShape>(state.range(0)), state.range(1));
+    state.counters["work"] = static_cast<double>(ChainWork(EntriesOf(names), ArchiveBounds::kChainVisitBytes));
+    state.counters["entries"] = static_cast<double>(tree.entries);
+}
+
+// Read, not refused: the entries read are all of the archive's.
+void BM_AtTheChainBound(benchmark::State& state)
+{
+    const ArchiveTree tree = BoundShapeArchive(state);
+    ReadArchive(state, tree);
+    CountChainWork(state, tree);
+}
+
+void BM_AtTheChainBoundPhysFSAlone(benchmark::State& state)
+{
+    const ArchiveTree tree = BoundShapeArchive(state);
+    ReadArchiveWithPhysFSAlone(state, tree);
+    CountChainWork(state, tree);
+}
+
+#define VORPA_BOUND_SHAPES(benchmark_)                                                                             \
+    BENCHMARK(benchmark_)                                                                                          \
+        ->Args({kSpreadNames, 174})                                                                                \
+        ->Args({kNamesInFewChains, 174})                                                                           \
+        ->Args({kNamesInOneChain, 174})                                                                            \
+        ->Args({kNamesInOneChain, 685})                                                                            \
+        ->Args({kNamesInOneChain, 2000})                                                                           \
+        ->Args({kFoldersInFewChains, 174})                                                                         \
+        ->Args({kFilesOfFoldersInTurn, 174})                                                                       \
+        ->Args({kIndexInFolders, 174})                                                                             \
+        ->Args({kNumberedNames, 174})                                                                              \
+        ->Args({kFilesOfFoldersInTurnInFewChains, 174})                                                            \
+        ->Iterations(1)                                                                                            \
+        ->Repetitions(3)                                                                                           \
+        ->Unit(benchmark::kMillisecond)
+
+VORPA_BOUND_SHAPES(BM_AtTheChainBound);
+VORPA_BOUND_SHAPES(BM_AtTheChainBoundPhysFSAlone);

@@ -30,17 +30,31 @@ void PutNumber(std::string& out, std::uint64_t value)
 }
 
 // Each name and its terminating NUL in UTF-16, least significant byte first.
-std::string NamesProperty(const std::vector<std::string>& names)
+std::string NamesProperty(const std::vector<std::u16string>& names)
 {
     std::string utf16;
-    for (const std::string& name : names) {
-        for (const char letter : name + '\0') {
-            utf16 += std::string{letter, '\0'};
+    for (const std::u16string& name : names) {
+        for (const char16_t unit : name + u'\0') {
+            Put(utf16, unit, 2);
         }
     }
     std::string property(1, '\x11');
     PutNumber(property, utf16.size() + 1);
     return property + '\0' + utf16;
+}
+
+// Each byte of the names a unit of its own.
+std::vector<std::u16string> Units(const std::vector<std::string>& names)
+{
+    std::vector<std::u16string> units;
+    for (const std::string& name : names) {
+        std::u16string unit_a_byte;
+        for (const unsigned char byte : name) {
+            unit_a_byte += static_cast<char16_t>(byte);
+        }
+        units.push_back(std::move(unit_a_byte));
+    }
+    return units;
 }
 
 // A property of one bit a file, every bit set.
@@ -174,13 +188,30 @@ std::string SevenZipEncodedHeader(const SevenZipCoding& coding)
     PutNumber(encoded, coding.packed_at);
     encoded += "\x01\x09"; // one stream
     PutNumber(encoded, coding.packed_size);
-    encoded += std::string("\x00\x07\x0B\x01\x00\x01", 6) + coding.coder + '\x0C';
+    encoded += std::string("\x00\x07\x0B\x01\x00", 5);
+    PutNumber(encoded, 1 + coding.more_coders.size());
+    encoded += coding.coder;
+    for (const std::string& coder : coding.more_coders) {
+        encoded += coder;
+    }
+    encoded += coding.bind_pairs + '\x0C';
     PutNumber(encoded, coding.unpacked_size);
+    for (const std::uint64_t size : coding.more_unpacked_sizes) {
+        PutNumber(encoded, size);
+    }
     if (coding.with_crc) {
         encoded += "\x0A\x01";
         Put(encoded, coding.crc, 4);
     }
     return encoded + std::string("\x00\x00", 2);
+}
+
+void AfterACipher(SevenZipCoding& coding)
+{
+    coding.more_coders = {std::string("\x24\x06\xF1\x07\x01\x0A\x53\x07", 8) + std::string(8, '\x5A')};
+    // The first coder's stream in, the second's out.
+    coding.bind_pairs = std::string("\x00\x01", 2);
+    coding.more_unpacked_sizes = {coding.packed_size};
 }
 
 SevenZipPacking SevenZipPacked(const std::string& header, HeaderPacking packing, std::uint64_t packed_at)
@@ -221,11 +252,16 @@ std::string SevenZipOf(const std::string& name, const std::string& data)
     PutNumber(header, data.size());
     header += std::string("\x00\x08\x0A\x01", 4);
     Put(header, Crc32(data), 4);
-    header += std::string("\x00\x00\x05\x01", 4) + NamesProperty({name}) + std::string("\x00\x00", 2);
+    header += std::string("\x00\x00\x05\x01", 4) + NamesProperty(Units({name})) + std::string("\x00\x00", 2);
     return SevenZipArchive(data, header);
 }
 
 std::string SevenZipHeaderOfEmpty(const std::vector<std::string>& names)
+{
+    return SevenZipHeaderOfEmptyUtf16(Units(names));
+}
+
+std::string SevenZipHeaderOfEmptyUtf16(const std::vector<std::u16string>& names)
 {
     std::string header("\x01\x05", 2);
     PutNumber(header, names.size());
@@ -235,7 +271,12 @@ std::string SevenZipHeaderOfEmpty(const std::vector<std::string>& names)
 
 std::string SevenZipOfEmpty(const std::vector<std::string>& names, HeaderPacking packing)
 {
-    const std::string header = SevenZipHeaderOfEmpty(names);
+    return SevenZipOfEmptyUtf16(Units(names), packing);
+}
+
+std::string SevenZipOfEmptyUtf16(const std::vector<std::u16string>& names, HeaderPacking packing)
+{
+    const std::string header = SevenZipHeaderOfEmptyUtf16(names);
     if (packing == HeaderPacking::Plain) {
         return SevenZipArchive("", header);
     }
@@ -263,7 +304,7 @@ std::string SevenZipSolid(const std::vector<SevenZipEntry>& entries, HeaderPacki
         header += Bits('\x0E', entries.size(), [&](std::size_t i) { return empty(entries[i]); });
         header += Bits('\x0F', empties.size(), [&](std::size_t i) { return !empties[i]->folder; });
     }
-    header += NamesProperty(names);
+    header += NamesProperty(Units(names));
     // Windows' file times count tenths of microseconds from 1601.
     const std::uint64_t filetime = (static_cast<std::uint64_t>(modified) + 11644473600u) * 10000000u;
     header += EachDefined('\x14', std::vector<std::uint64_t>(entries.size(), filetime), 8);

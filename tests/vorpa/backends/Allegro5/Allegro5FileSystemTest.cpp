@@ -1616,6 +1616,8 @@ TEST_F(Allegro5FileSystemTest, EachRefusalLineIsWordForWordTheReadmes)
     SevenZipPacking past_bound = SevenZipPacked(SevenZipHeaderOfEmpty(few), HeaderPacking::Lzma);
     past_bound.coding.unpacked_size = ArchiveBounds::kMostSevenZipHeader + 1;
     past_bound.coding.with_crc = false;
+    SevenZipPacking ciphered = SevenZipPacked(SevenZipHeaderOfEmpty(few), HeaderPacking::Lzma);
+    vorpatest::AfterACipher(ciphered.coding);
     const struct {
         std::string name;
         std::function<void(const std::string&)> make;
@@ -1634,6 +1636,8 @@ TEST_F(Allegro5FileSystemTest, EachRefusalLineIsWordForWordTheReadmes)
          "its directory is damaged or could be read in more than one way"},
         {"crc.7z", bytes(wrong_crc), "its 7z header is damaged or not understood"},
         {"copied.7z", bytes(SevenZipOfPacked(copied)), "its 7z header is coded otherwise than by LZMA or LZMA2 alone"},
+        {"ciphered.7z", bytes(SevenZipOfPacked(ciphered)),
+         "its 7z header is coded otherwise than by LZMA or LZMA2 alone"},
         {"large.7z", bytes(SevenZipOfPacked(past_bound)), "its 7z header is larger than the entries allowed could need"},
         {"crowded.7z", bytes(SevenZipOfEmpty(ChosenNames(true, false), HeaderPacking::Lzma)),
          "its names crowd too few of PhysicsFS's 64 lists"},

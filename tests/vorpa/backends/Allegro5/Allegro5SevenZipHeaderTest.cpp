@@ -3,6 +3,7 @@
 // any other; and whether those names are within a zip's bound.
 
 #include "Allegro5TestSupport.hpp"
+#include "ChosenNames.hpp"
 #include "Crc32.hpp"
 #include "ScratchFolder.hpp"
 #include "SevenZipWriting.hpp"
@@ -12,7 +13,10 @@
 #include "Vorpa/backends/Allegro5/Allegro5MountBudget.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5RegularFile.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5SevenZipHeader.hpp"
+#include "Vorpa/backends/Allegro5/Allegro5FileSystem.hpp"
 #include "Vorpa/backends/Allegro5/Allegro5ZipDirectory.hpp"
+
+#include <physfs.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -98,7 +103,7 @@ TEST_F(Allegro5SevenZipHeaderTest, TheNamesOfAHeaderUnderstoodInFullAreRead)
          kFew},
         {"no header", SevenZipArchive("", ""), {}},
         {"names beyond ASCII", SevenZipArchive("", HeaderNaming(3, utf16)),
-         {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xED\xA0\x80"}},
+         {"\xC3\xA9", "\xEF\x98\x80", "?"}},
     };
     for (const auto& c : cases) {
         const std::optional<SevenZipNames> read = ReadSevenZipNames(Written(c.bytes));
@@ -191,6 +196,10 @@ TEST_F(Allegro5SevenZipHeaderTest, AHeaderNotUnderstoodInFullGivesNoNames)
          CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder = std::string("\x01\x00", 2); }),
          ArchiveRefusal::SevenZipHeaderCoder},
         {"an unknown coder", CodedAnew(header, HeaderPacking::Lzma, [](SevenZipCoding& c) { c.coder[2] = '\x02'; }),
+         ArchiveRefusal::SevenZipHeaderCoder},
+        {"LZMA after a cipher, as an encrypted header is coded", CodedAnew(header, HeaderPacking::Lzma, vorpatest::AfterACipher),
+         ArchiveRefusal::SevenZipHeaderCoder},
+        {"LZMA2 after a cipher", CodedAnew(header, HeaderPacking::Lzma2, vorpatest::AfterACipher),
          ArchiveRefusal::SevenZipHeaderCoder},
         {"an unpack size past what the bounds need", CodedAnew(header, HeaderPacking::Lzma,
                                                                [](SevenZipCoding& c) {
@@ -497,6 +506,128 @@ TEST_F(Allegro5SevenZipHeaderTest, OnlyAFileStartingWithTheSignatureIsA7z)
     EXPECT_FALSE(SignedAsSevenZip(Written(" " + deep)));
     EXPECT_FALSE(SignedAsSevenZip(Written("7z")));
     EXPECT_TRUE(Allegro5ZipDirectory(Written(" " + deep)).MayMount());
+}
+
+// Units of a name: its ASCII letters, then the units given.
+std::u16string Units(const std::string& ascii, std::u16string units = u"")
+{
+    return std::u16string(ascii.begin(), ascii.end()) + units;
+}
+
+// PhysicsFS 3.0.2 turns a 7z's UTF-16 names into UTF-8 in a way of its own:
+// a pair makes the point of its twenty bits without the 0x10000 that UTF-16
+// adds, a surrogate without its other half, and a surrogate, U+FFFE or
+// U+FFFF made by a pair, become "?", and a pair that makes U+0000 ends the
+// name. The names are read as it keeps them, held against PhysicsFS itself
+// (it knows the entry by that path) and against the file system's listing of
+// the archive.
+TEST_F(Allegro5SevenZipHeaderTest, TheNamesAreThoseOfPhysFS)
+{
+    a5test::StartedAllegro();
+    Allegro5FileSystem* const files = GetAllegro5FileSystem();
+    ASSERT_NE(files, nullptr);
+    const struct {
+        std::string shape;
+        std::u16string units;
+        std::string name;
+    } cases[] = {
+        {"letters of two and three bytes", Units("c", u"\u00E9\u0800\uFFFD"), "c\xC3\xA9\xE0\xA0\x80\xEF\xBF\xBD"},
+        {"a byte order mark", Units("bom", u"\uFEFF"), "bom\xEF\xBB\xBF"},
+        {"a lone high surrogate", Units("high", {0xD800, 'x'}), "high?x"},
+        {"a lone low surrogate", Units("low", {0xDC00, 'x'}), "low?x"},
+        {"a high surrogate ending the name", Units("end", {0xDBFF}), "end?"},
+        {"two high surrogates", Units("two", {0xD800, 0xD801, 'x'}), "two??x"},
+        {"a low surrogate before a high one", Units("swapped", {0xDC00, 0xD800, 'x'}), "swapped??x"},
+        {"a high surrogate before a pair", Units("before", {0xD800, 0xD801, 0xDC00}), "before?\xD0\x80"},
+        {"U+FFFE", Units("fffe", {0xFFFE}), "fffe?"},
+        {"U+FFFF", Units("ffff", {0xFFFF}), "ffff?"},
+        {"a pair", Units("pair", {0xD83D, 0xDE00}), "pair\xEF\x98\x80"},
+        {"the highest pair", Units("highest", {0xDBFF, 0xDFFF}), "highest\xF3\xBF\xBF\xBF"},
+        {"a pair of an ASCII letter", Units("ascii", {0xD800, 0xDC41}), "asciiA"},
+        {"a pair of a surrogate", Units("surrogate", {0xD836, 0xDC00}), "surrogate?"},
+        {"a pair of U+FFFF", Units("pairffff", {0xD83F, 0xDFFF}), "pairffff?"},
+        {"a pair of a separator", Units("sep", {0xD800, 0xDC2F, 'x'}), "sep/x"},
+        {"a pair of U+0000", Units("nul", {0xD800, 0xDC00, 'x'}), "nul"},
+    };
+    std::vector<std::u16string> all;
+    for (const auto& c : cases) {
+        all.push_back(c.units);
+        const std::string archive = scratch.Path("physfs.7z");
+        std::ofstream(archive, std::ios::binary) << vorpatest::SevenZipOfEmptyUtf16({c.units});
+        const std::optional<SevenZipNames> read = ReadSevenZipNames(Allegro5RegularFile(archive));
+        ASSERT_TRUE(read) << c.shape;
+        EXPECT_EQ(read->names, Names{c.name}) << c.shape;
+        ASSERT_NE(PHYSFS_mount(archive.c_str(), nullptr, 0), 0) << c.shape;
+        EXPECT_NE(PHYSFS_exists(c.name.c_str()), 0) << c.shape;
+        PHYSFS_unmount(archive.c_str());
+    }
+    const std::string folder = scratch.Path("listed");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/all.7z", std::ios::binary) << vorpatest::SevenZipOfEmptyUtf16(all);
+    const std::shared_ptr<Folder> tree = files->ReadFolder(FilePath(folder), true);
+    ASSERT_TRUE(tree);
+    const ArchiveFile& listed = *tree->Archives().at(folder + "/all.7z");
+    for (const auto& c : cases) {
+        const bool below = c.name.find('/') != std::string::npos;
+        const std::string path = folder + "/all.7z/" + c.name;
+        EXPECT_EQ(below ? listed.SubFolders().at(folder + "/all.7z/sep")->Files().count(path)
+                        : listed.Files().count(path),
+                  1u)
+            << c.shape;
+    }
+}
+
+// Names PhysicsFS keeps as one are one name held twice.
+TEST_F(Allegro5SevenZipHeaderTest, NamesPhysFSKeepsAsOneAreRefusedAsANameHeldTwice)
+{
+    const Allegro5ZipDirectory directory(
+        Written(vorpatest::SevenZipOfEmptyUtf16({Units("a", {0xDC00}), Units("a", {0xDC01}), Units("a", {0xFFFF})})));
+    EXPECT_FALSE(directory.MayMount());
+    EXPECT_EQ(directory.Refusal(), ArchiveRefusal::NameTwice);
+}
+
+// The units of a path PhysicsFS keeps with one "?" for a surrogate: the
+// surrogate of those that make it chosen so that its three bytes would put
+// the path in the chain wanted, had PhysicsFS kept them.
+std::u16string WithSurrogateSpreadInto(const std::string& path, std::uint32_t chain)
+{
+    const std::size_t at = path.find('?');
+    for (char16_t unit = 0xDC00; unit < 0xE000; ++unit) {
+        const std::string kept = path.substr(0, at) + "\xED" + static_cast<char>(0x80 | ((unit >> 6) & 0x3F)) +
+                                 static_cast<char>(0x80 | (unit & 0x3F)) + path.substr(at + 1);
+        if (vorpatest::PhysFSChainOfPath(kept) == chain) {
+            return Units(path.substr(0, at)) + unit + Units(path.substr(at + 1));
+        }
+    }
+    return Units(path);
+}
+
+// 24,000 names, and 12,000 folders of one file each, whose paths as
+// PhysicsFS keeps them fall in one of its chains, each with a lone
+// surrogate chosen to spread the paths its three bytes would make.
+std::vector<std::u16string> SurrogatesCrowdingOneChain(bool folders)
+{
+    std::vector<std::u16string> names;
+    const int count = static_cast<int>(ArchiveBounds::kMostEntries) / (folders ? 2 : 1);
+    for (int i = 0; i < count; ++i) {
+        const auto chain = static_cast<std::uint32_t>(i) % 64;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%06d?", i);
+        const std::string kept = vorpatest::IntoChain(std::string(162, 'p') + digits, 0);
+        const std::u16string spread = WithSurrogateSpreadInto(kept, chain);
+        names.push_back(folders ? spread + Units(vorpatest::FileInFoldersChain(kept).substr(kept.size())) : spread);
+    }
+    return names;
+}
+
+TEST_F(Allegro5SevenZipHeaderTest, SurrogatesSpreadingNamesThatPhysFSKeepsInOneChainAreRefused)
+{
+    for (const bool folders : {false, true}) {
+        const Allegro5ZipDirectory directory(
+            Written(vorpatest::SevenZipOfEmptyUtf16(SurrogatesCrowdingOneChain(folders), HeaderPacking::Lzma)));
+        EXPECT_FALSE(directory.MayMount()) << (folders ? "folders" : "names");
+        EXPECT_EQ(directory.Refusal(), ArchiveRefusal::CrowdedChains) << (folders ? "folders" : "names");
+    }
 }
 
 } // namespace

@@ -453,12 +453,33 @@ std::vector<std::string> Numbered()
     return names;
 }
 
-// 12,000 folders of one file each, all 24,000 entries in one chain.
-std::vector<std::string> FoldersOfOneFileInOneChain()
+// Folders of one file each (12,000 at both bounds), all their entries in
+// one chain.
+std::vector<std::string> FoldersOfOneFileInOneChain(int folders = static_cast<int>(ArchiveBounds::kMostEntries) / 2)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < folders; ++i) {
+        names.push_back(vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, true)));
+    }
+    return names;
+}
+
+// Names of 174 bytes chosen for one chain.
+std::vector<std::string> InOneChain(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(vorpatest::ChosenName(166, i, true));
+    }
+    return names;
+}
+
+// A site's pages: index.html in each of 12,000 folders, paths of 174 bytes.
+std::vector<std::string> IndexInFolders()
 {
     std::vector<std::string> names;
     for (int i = 0; i < static_cast<int>(ArchiveBounds::kMostEntries) / 2; ++i) {
-        names.push_back(vorpatest::FileInFoldersChain(vorpatest::ChosenName(165, i, true)));
+        names.push_back(std::string(157, 'p') + std::to_string(100000 + i) + "/index.html");
     }
     return names;
 }
@@ -468,8 +489,10 @@ std::vector<std::string> FoldersOfOneFileInOneChain()
 // either separator, with folder entries or without, and in a 7z of a plain
 // header or a compressed one. A shape at a bound is mounted, one more entry
 // or byte past it is not, and says which bound. Names at both bounds are
-// mounted however a tool numbers them, and refused when chosen to crowd one
-// of PhysicsFS's chains.
+// mounted however a tool numbers them, and so is a site of index.html in
+// each of its folders; names chosen to crowd one of PhysicsFS's chains are
+// mounted up to the bound on work there, one more name or folder past it
+// is not.
 TEST_F(Allegro5ZipDirectoryTest, AnArchiveIsMountedOnlyWithinTheBoundsOnEntriesAndPaths)
 {
     const int most = static_cast<int>(ArchiveBounds::kMostEntries);
@@ -499,6 +522,13 @@ TEST_F(Allegro5ZipDirectoryTest, AnArchiveIsMountedOnlyWithinTheBoundsOnEntriesA
         {"24,000 names of 174 bytes spread over the chains", Chosen(false), std::nullopt},
         {"24,000 numbered names of 174 bytes", Numbered(), std::nullopt},
         {"12,000 folders of one file chosen for one chain", FoldersOfOneFileInOneChain(),
+         ArchiveRefusal::CrowdedChains},
+        {"index.html in 12,000 folders", IndexInFolders(), std::nullopt},
+        // At the bound on work in the chains, and just past it.
+        {"4,485 names of 174 bytes chosen for one chain", InOneChain(4485), std::nullopt},
+        {"4,486 names of 174 bytes chosen for one chain", InOneChain(4486), ArchiveRefusal::CrowdedChains},
+        {"2,243 folders of one file chosen for one chain", FoldersOfOneFileInOneChain(2243), std::nullopt},
+        {"2,244 folders of one file chosen for one chain", FoldersOfOneFileInOneChain(2244),
          ArchiveRefusal::CrowdedChains},
     };
     for (const auto& c : cases) {

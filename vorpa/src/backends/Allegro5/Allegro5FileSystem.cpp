@@ -18,6 +18,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -149,13 +150,13 @@ std::optional<std::string> ComponentIn(const std::string& folder, const char* en
     return std::string(name);
 }
 
-// The entries PhysicsFS lists in a folder of the mounted archive, named and
-// ordered as Allegro's listing gives them: the folder's name, "/" and the
-// entry's own, in byte order. Allegro's listing would make a path of every
+// The entries PhysicsFS lists in a folder of the mounted archive, named as
+// Allegro's listing names them: the folder's name, "/" and the entry's own,
+// in PhysicsFS's order. Allegro's listing would make a path of every
 // component of each entry's name, which down a deep chain costs the square
 // of its depth, and have PhysicsFS grow its list a name at a time. None when
 // PhysicsFS cannot list the folder.
-std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder)
+std::optional<std::vector<std::string>> EnumeratedByPhysFS(const std::string& folder)
 {
     struct Listing {
         std::string above;
@@ -178,8 +179,17 @@ std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder
     if (PHYSFS_enumerate(folder.c_str(), add, &listing) == 0) {
         return std::nullopt;
     }
-    std::sort(listing.names.begin(), listing.names.end());
     return std::move(listing.names);
+}
+
+// The same in byte order, as Allegro's listing orders them.
+std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder)
+{
+    std::optional<std::vector<std::string>> listed = EnumeratedByPhysFS(folder);
+    if (listed) {
+        std::sort(listed->begin(), listed->end());
+    }
+    return listed;
 }
 
 // A folder on the disk by its device and inode.
@@ -313,6 +323,66 @@ std::optional<Listed> ListedInArchive(FilePath path, const char* name,
 }
 
 } // namespace
+
+// PhysicsFS 3.0.2 puts a new entry at the head of its chain, moves an entry
+// it finds to the head, and lists a folder's entries newest first. Asked
+// in the order it lists them, each folder's entries asked as soon as the
+// folder is, every entry is found past only those asked before it in its
+// chain; asked by path, as the reading goes, the entries of a header in
+// path order are found last of their chains, each past every entry the
+// archive holds in it. The entries the reading would skip are not asked.
+struct Allegro5FileSystem::PhysFSWalk {
+    PhysFSWalk()
+    {
+        const LinksListed links;
+        List("/");
+        while (!pending.empty()) {
+            const auto [folder, name] = std::move(pending.back());
+            pending.pop_back();
+            std::optional<Allegro5ZipDirectory::Facts> asked =
+                ComponentIn(folder, name.c_str()) ? AskedOfPhysFS(name.c_str()) : std::nullopt;
+            if (asked && asked->folder) {
+                List(name);
+            }
+            if (asked) {
+                facts.emplace(name, *asked);
+            }
+        }
+    }
+
+    // The folder's listing in byte order, taken, by the folder's name as the
+    // reading knows it; none when PhysicsFS did not list it.
+    std::optional<std::vector<std::string>> Listing(const std::string& folder)
+    {
+        const auto found = listings.find(folder);
+        return found != listings.end() ? std::optional(std::move(found->second)) : std::nullopt;
+    }
+    // None when PhysicsFS knew no such entry, or it was not asked.
+    std::optional<Allegro5ZipDirectory::Facts> FactsOf(const std::string& name) const
+    {
+        const auto found = facts.find(name);
+        return found != facts.end() ? std::optional(found->second) : std::nullopt;
+    }
+
+private:
+    void List(const std::string& folder)
+    {
+        std::optional<std::vector<std::string>> listed = EnumeratedByPhysFS(folder);
+        if (!listed) {
+            return;
+        }
+        for (auto name = listed->rbegin(); name != listed->rend(); ++name) {
+            pending.emplace_back(folder, *name);
+        }
+        std::sort(listed->begin(), listed->end());
+        listings.emplace(folder, std::move(*listed));
+    }
+
+    std::unordered_map<std::string, std::vector<std::string>> listings;
+    std::unordered_map<std::string, Allegro5ZipDirectory::Facts> facts;
+    // Each a folder's name and an entry's in it, the next to ask last.
+    std::vector<std::pair<std::string, std::string>> pending;
+};
 
 // ------------------------------------------------------------ entries
 
@@ -599,6 +669,11 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
             return {};
         }
         steps.front().kind = Step::Kind::Unmount;
+        // A directory read that names nothing (a 7z's) tells nothing of the
+        // entries PhysicsFS lists: it is asked about each.
+        if (archive_names.NamesKept() == 0) {
+            walked = std::make_unique<PhysFSWalk>();
+        }
         below = ReadEntries(folder, path, held, Entry(), "/", archive_names.Root(), "archive");
     } else {
         // One its folder's listing gave, with Allegro's entry, is a folder.
@@ -672,7 +747,10 @@ std::map<std::string, Allegro5FileSystem::Step> Allegro5FileSystem::ReadEntries(
     };
     if (archive_mounted) {
         const LinksListed links;
-        const std::optional<std::vector<std::string>> listed = ListedByPhysFS(name);
+        std::optional<std::vector<std::string>> listed = walked ? walked->Listing(name) : std::nullopt;
+        if (!listed) {
+            listed = ListedByPhysFS(name);
+        }
         if (!listed) {
             CannotOpen(folder, kind, "");
             return below;
@@ -719,7 +797,11 @@ std::optional<Allegro5FileSystem::Step> Allegro5FileSystem::RegisterEntry(
             listed = ListedOnDisk(*child, *component, *status);
         }
     } else if (component && place) {
-        listed = ListedInArchive(*child, entry_name, archive_names.FactsOf(*place));
+        std::optional<Allegro5ZipDirectory::Facts> known = archive_names.FactsOf(*place);
+        if (!known && walked) {
+            known = walked->FactsOf(entry_name);
+        }
+        listed = ListedInArchive(*child, entry_name, known);
     }
     if (!listed) {
         SkippedEntry(entry_name, folder.Path());
@@ -829,6 +911,7 @@ void Allegro5FileSystem::UnmountArchive()
     al_set_standard_fs_interface();
     archive_mounted = false;
     archive_names = Allegro5ZipDirectory();
+    walked.reset();
     MountClaim::Release(*this, unmounted ? std::string() : mount_file_path.Path());
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -383,6 +384,62 @@ void PutUtf8(std::string& out, std::uint32_t point)
     }
 }
 
+bool IsHighSurrogate(std::uint32_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool IsLowSurrogate(std::uint32_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// A name's letters turned into UTF-8 as PhysicsFS 3.0.2 turns them, so that
+// the bounds are held on the paths it keeps: a high surrogate and the low
+// one after it make the point of their ten bits each, without the 0x10000
+// that UTF-16 adds (U+1F600 becomes U+F600); a surrogate without its other
+// half, and a point that is a surrogate, U+FFFE or U+FFFF, becomes "?"; a
+// pair that makes U+0000 ends the name there.
+class PhysFSUtf8 {
+public:
+    // The unit and the one after it, in the name; how many of the two it took.
+    int Put(std::uint32_t unit, std::optional<std::uint32_t> next)
+    {
+        if (IsHighSurrogate(unit) && next && IsLowSurrogate(*next)) {
+            PutPoint(((unit - 0xD800) << 10) | (*next - 0xDC00));
+            return 2;
+        }
+        PutPoint(IsHighSurrogate(unit) || IsLowSurrogate(unit) ? '?' : unit);
+        return 1;
+    }
+
+    // The name so far, and a new one begun.
+    std::string Take()
+    {
+        ended = false;
+        return std::move(name);
+    }
+    std::size_t Size() const { return name.size(); }
+
+private:
+    void PutPoint(std::uint32_t point)
+    {
+        if (ended) {
+            return;
+        }
+        if (point == 0) {
+            ended = true;
+        } else if (IsHighSurrogate(point) || IsLowSurrogate(point) || point == 0xFFFE || point == 0xFFFF) {
+            name += '?';
+        } else {
+            PutUtf8(name, point);
+        }
+    }
+
+    std::string name;
+    bool ended = false;
+};
+
 // The names property: not external, then one name a file in UTF-16, least
 // significant byte first, each ended by a NUL, filling it exactly. Each name
 // is an entry's path, so their bytes are held to the bound on paths as they
@@ -392,30 +449,28 @@ bool ReadNames(Cursor& in, const std::string& property, std::uint64_t files, std
     if (property.empty() || property[0] != 0 || property.size() % 2 != 1) {
         return in.Fail();
     }
-    std::string name;
+    PhysFSUtf8 name;
     std::uint64_t bytes = 0;
-    for (std::size_t at = 1; at < property.size(); at += 2) {
+    for (std::size_t at = 1; at < property.size();) {
         if (names.size() == files) {
             return in.Fail();
         }
-        if (bytes + name.size() > ArchiveBounds::kMostPathBytes) {
+        if (bytes + name.Size() > ArchiveBounds::kMostPathBytes) {
             return in.Refuse(ArchiveRefusal::PathsTooLong);
         }
         const auto unit = static_cast<std::uint32_t>(LittleEndian(&property[at], 2));
-        const bool paired = unit >= 0xD800 && unit < 0xDC00 && at + 3 < property.size();
-        const auto next = paired ? static_cast<std::uint32_t>(LittleEndian(&property[at + 2], 2)) : 0u;
+        const std::optional<std::uint32_t> next =
+            at + 3 < property.size() ? std::optional(static_cast<std::uint32_t>(LittleEndian(&property[at + 2], 2)))
+                                     : std::nullopt;
         if (unit == 0) {
-            bytes += name.size();
-            names.push_back(std::move(name));
-            name.clear();
-        } else if (next >= 0xDC00 && next < 0xE000) {
-            PutUtf8(name, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+            bytes += name.Size();
+            names.push_back(name.Take());
             at += 2;
         } else {
-            PutUtf8(name, unit);
+            at += 2 * static_cast<std::size_t>(name.Put(unit, next));
         }
     }
-    return name.empty() && names.size() == files ? true : in.Fail();
+    return names.size() == files ? true : in.Fail();
 }
 
 // The files' properties, each of a type and a size; only the names are read.
@@ -543,7 +598,8 @@ std::optional<std::string> ReadBytes(const Allegro5RegularFile& file, std::uint6
 
 // An encoded header: one packed stream, decoded by one LZMA or LZMA2 coder
 // into no more than a header within the bounds takes, its CRC as stored.
-// Nothing is read or decoded of a larger one.
+// Nothing is read or decoded of a larger one. Several coders (as an
+// encrypted header's, a cipher then LZMA) are another coding of it.
 std::optional<std::string> DecodedHeader(const Allegro5RegularFile& file, const std::string& encoded,
                                          ArchiveRefusal& why)
 {
@@ -552,7 +608,11 @@ std::optional<std::string> DecodedHeader(const Allegro5RegularFile& file, const 
     const std::optional<std::string> none;
     why = ArchiveRefusal::SevenZipHeaderNotUnderstood;
     if (in.Byte() != kEncodedHeader || !ReadStreams(in, streams) || !in.AtEnd() || streams.pack_sizes.size() != 1 ||
-        streams.folders.size() != 1 || streams.folders[0].coders.size() != 1) {
+        streams.folders.size() != 1) {
+        return none;
+    }
+    if (streams.folders[0].coders.size() != 1) {
+        why = ArchiveRefusal::SevenZipHeaderCoder;
         return none;
     }
     const Folder& folder = streams.folders[0];

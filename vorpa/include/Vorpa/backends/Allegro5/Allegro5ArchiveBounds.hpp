@@ -30,16 +30,24 @@ struct ArchiveBounds {
                                                          kSevenZipHeaderBytesPerEntry * kMostEntries + 64 * 1024;
     // The work PhysicsFS's lookups may do in its hash chains
     // (Allegro5HashChains.hpp), in bytes strcmp reads, each step along a
-    // chain weighed as kChainVisitBytes: the entries are asked about in
-    // another order than the mount added them, and each step is then a miss
-    // of the cache, as dear as reading about a thousand bytes. Names numbered
-    // as a tool numbers them fill half of the chains: 24,000 such names of
-    // 174 bytes sharing all but their last letters come to 1.1e10, 20,000
-    // files in 200 folders to 7.4e9, and the same 24,000 names chosen for
-    // one chain to 3.4e11 (PhysicsFS alone: 11 s). A shape at the bound
-    // costs PhysicsFS alone no more than those numbered names do.
+    // chain weighed as kChainVisitBytes: a step is a miss of the cache, as
+    // dear as reading about a thousand bytes. The mount looks each entry up
+    // before it adds it; the reading asks about each entry once more, in the
+    // order that finds it soonest (Allegro5FileSystem.cpp), which costs
+    // about as much again. Names numbered as a tool numbers them fill half
+    // of the chains: 24,000 such names of 174 bytes sharing all but their
+    // last letters come to 1.09e10, index.html in 12,000 folders of such
+    // names to 1.09e10, 20,000 files in 200 folders to 7.4e9, and the same
+    // 24,000 names chosen for one chain to 3.4e11 (PhysicsFS alone: 11 s).
+    // The bound lets those through with a tenth to spare and no more: 4,485
+    // names of 174 bytes in one chain are within it, 4,486 past it. The
+    // worst shapes at it (in the fewest chains: 23,800 files of 200 folders
+    // named a file of each folder in turn, 12,000 folders of one file,
+    // 24,000 names) cost about what index.html in 12,000 folders costs, 1.7
+    // to 2.5 times 24,000 names spread over the chains as the machine's load
+    // goes (the folder-reading benchmark, BM_AtTheChainBound).
     static constexpr std::uint64_t kChainVisitBytes = 1024;
-    static constexpr std::uint64_t kMostChainWork = std::uint64_t{32} * 1000 * 1000 * 1000;
+    static constexpr std::uint64_t kMostChainWork = std::uint64_t{12} * 1000 * 1000 * 1000;
 };
 
 #endif // VORPA_BACKENDS_ALLEGRO5_ALLEGRO5ARCHIVEBOUNDS_HPP

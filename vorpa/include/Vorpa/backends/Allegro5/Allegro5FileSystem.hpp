@@ -45,7 +45,14 @@
 // decode the block up to it), so reading an archive costs its listing and
 // one such question an entry; inside a zip, from what the reading of its
 // directory and local headers knows PhysicsFS will say, the question asked
-// only where it does not know (Allegro5ZipDirectory.hpp).
+// only where it does not know (Allegro5ZipDirectory.hpp). Of a 7z, whose
+// directory as read tells nothing of its entries, every folder is listed and
+// every entry asked about as soon as the reading mounts it, in the order
+// PhysicsFS lists them, each folder's entries right after the folder:
+// PhysicsFS moves an entry it finds to the head of its chain, so each is
+// found past only the entries asked before it, where asked by path, as a
+// header in path order names them, each would be found past every other
+// entry of its chain.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other
@@ -185,6 +192,11 @@ private:
     // The names inside the mounted archive that Allegro may ask PhysicsFS
     // about: no link.
     Allegro5ZipDirectory archive_names;
+    // What PhysicsFS lists and says of the entries of an archive whose
+    // directory tells nothing of them (a 7z), asked of it at once in the
+    // order that walks its lists least, while the archive is read.
+    struct PhysFSWalk;
+    std::unique_ptr<PhysFSWalk> walked;
 };
 
 // The mode bits of an ALLEGRO_FILE_MODE set; whatever is no directory is a

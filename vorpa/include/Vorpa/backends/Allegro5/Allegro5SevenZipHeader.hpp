@@ -35,7 +35,9 @@ bool SignedAsSevenZip(const Allegro5RegularFile& file);
 struct SevenZipNames {
     // The bytes of the plain header they were read from.
     std::uint64_t header_size = 0;
-    // As the header gives them, in UTF-8 (a lone surrogate as three bytes).
+    // As PhysicsFS 3.0.2 keeps them: the header's UTF-16 in UTF-8, its
+    // surrogates and U+FFFE and U+FFFF as PhysicsFS turns them
+    // (Allegro5SevenZipHeader.cpp).
     std::vector<std::string> names;
 };
 
