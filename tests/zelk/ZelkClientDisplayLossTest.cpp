@@ -573,6 +573,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GuardCase{"AFaultAsTheServerDies", "near", true, Transport::Local, false, Outcome::TheLine},
         GuardCase{"AFaultFarFromAddressZero", "far", true, Transport::Local, false, Outcome::ACrash},
+        GuardCase{"ANonCanonicalReadAsTheServerDies", "non-canonical", true, Transport::Local, false,
+                  Outcome::ACrash},
         GuardCase{"AFaultSignalSentByAProcess", "sent", true, Transport::Local, false, Outcome::ACrash},
         GuardCase{"AFaultInASecondCallOnTheSameThread", "again-near", true, Transport::Local, false, Outcome::TheLine},
         GuardCase{"AFaultInASecondCallWithTheServerThere", "again-up", false, Transport::Local, false,

@@ -196,13 +196,24 @@ const struct sigaction* EarlierAction(int signal_number)
     return &earlier_actions[static_cast<std::size_t>(it - kFaults.begin())];
 }
 
-// A fault the program's code made (not a signal sent by a process), where a
-// null answer faults, on a thread in a call, with the server gone.
-bool FaultOfALostServer(const siginfo_t& info)
+// A fault at an address that the process has not mapped or may not touch, as
+// the kernel reports it. Not a signal sent by a process, and not the fault of
+// a pointer that is no address at all (garbage, a poisoned value: outside the
+// canonical form), which comes with address 0 and so would seem near it.
+bool FaultAtAnAddress(int signal_number, const siginfo_t& info)
+{
+    return signal_number == SIGSEGV ? info.si_code == SEGV_MAPERR || info.si_code == SEGV_ACCERR
+                                    : info.si_code == BUS_ADRERR;
+}
+
+// A fault the program's code made where a null answer faults, on a thread in
+// a call, with the server gone.
+bool FaultOfALostServer(int signal_number, const siginfo_t& info)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
     const int connection = watched_connection;
-    return info.si_code > 0 && address < first_page_end.load() && connection >= 0 && ClosedFromFarEnd(connection);
+    return FaultAtAnAddress(signal_number, info) && address < first_page_end.load() && connection >= 0 &&
+           ClosedFromFarEnd(connection);
 }
 
 #ifdef DEBUG
@@ -227,7 +238,7 @@ void WriteFaultAddress(const void* /*address*/) {}
 void OnFaultInWindowSystemCall(int signal_number, siginfo_t* info, void* /*context*/)
 {
     const int saved_errno = errno;
-    if (FaultOfALostServer(*info)) {
+    if (FaultOfALostServer(signal_number, *info)) {
         if (!FirstToEnd()) {
             AwaitTheEnd();
         }
