@@ -435,10 +435,15 @@ TEST_F(AtAQuestion, TheServerGoingAwayAsTouchInputIsInstalledEndsItWithTheLine)
 // With the server there, Allegro may still have come up without a connection
 // of its own (the server was going, or did not answer in time, as Allegro
 // started): start-up goes on without what needs it, and the program ends as
-// it does when no window can be made.
-TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
+// it does when no window can be made. Refused its second connection, Allegro's
+// system does not start at all: the same end, by main's own check of its
+// window, before it asks anything of the system that is not there.
+class AllegroRefusedAConnection : public ::testing::TestWithParam<int> {};
+
+TEST_P(AllegroRefusedAConnection, EndsWithoutAWindowAndNoSignal)
 {
-    const vorpatest::ClientRunFolder run{fs::current_path() / "run-allegro-without-connection"};
+    const vorpatest::ClientRunFolder run{fs::current_path() /
+                                         ("run-allegro-refused-connection-" + std::to_string(GetParam()))};
     OwnXServer server(run.Run());
     ASSERT_TRUE(server.Up()) << "Xvfb did not start";
     std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
@@ -447,6 +452,7 @@ TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
     environment.insert({{"DISPLAY", server.Display()},
                         {"HOME", run.Home()},
                         {"LD_PRELOAD", kWithoutConnection},
+                        {"ZELK_REFUSED_ALLEGRO_CONNECTION", std::to_string(GetParam())},
                         {"ASAN_OPTIONS", std::string(sanitizer_options ? sanitizer_options : "") +
                                              ":verify_asan_link_order=0"}});
     e2e::ChildProgram program(kProgram, run.Run(), environment);
@@ -456,7 +462,17 @@ TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << program.Errors();
     EXPECT_EQ(WEXITSTATUS(*status), 1) << program.Errors();
     EXPECT_EQ(program.Errors(), kInitWarning + "Failed to create an Allegro 5 window. :(\n");
+    // Main's own end, not a broken precondition's, which the log would show.
+    const std::size_t broken = program.Output().find("Assertion failed");
+    EXPECT_EQ(broken, std::string::npos) << program.Output().substr(broken == std::string::npos ? 0 : broken);
 }
+
+std::string RefusedCaseName(const ::testing::TestParamInfo<int>& refused)
+{
+    return refused.param == 1 ? "ItsFirst" : "ItsSecond";
+}
+
+INSTANTIATE_TEST_SUITE_P(TheFirstOrTheSecond, AllegroRefusedAConnection, ::testing::Values(1, 2), RefusedCaseName);
 
 // The guard of a call to the window system, held by a program (the probe) as
 // the making of a window holds it, and a fault inside it. Only a fault where a
