@@ -363,9 +363,10 @@ protected:
     // waits for the question.
     void RunUntilAsked(const std::string& extension, e2e::XRelay::At at)
     {
-        const bool goes = at == e2e::XRelay::At::TheServerGoes;
-        run = std::make_unique<vorpatest::ClientRunFolder>(fs::current_path() /
-                                                           ("run-" + extension + (goes ? "-gone" : "-refused")));
+        const char* const how = at == e2e::XRelay::At::TheServerGoes      ? "-gone"
+                                : at == e2e::XRelay::At::TheServerRefuses ? "-refused"
+                                                                          : "-cut";
+        run = std::make_unique<vorpatest::ClientRunFolder>(fs::current_path() / ("run-" + extension + how));
         server = std::make_unique<OwnXServer>(run->Run());
         ASSERT_TRUE(server->Up()) << "Xvfb did not start";
         relay = std::make_unique<e2e::XRelay>(server->Display(), extension, at, [this] { server->Send(SIGKILL); });
@@ -414,6 +415,23 @@ INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientWindowBeingMade,
                          ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"),
                          ExtensionCaseName);
 
+// One of the program's connections is lost alone, while the server and its
+// other connections live, as when a TCP display's connection is reset: the
+// relay closes the connection that asks, both ways. Mesa meets it as it meets
+// a server that has gone; the program has lost its display all the same.
+class ZelkClientConnectionCut : public AtAQuestion, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ZelkClientConnectionCut, WhileTheWindowIsMadeEndsItWithTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked(GetParam(), e2e::XRelay::At::ItsConnectionIsCut));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, kInitWarning + LostLine(relay->Display())));
+    EXPECT_TRUE(server->Running()) << "the server went too";
+    ExpectAskedWhileTheWindowWasMade();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientConnectionCut,
+                         ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"), ExtensionCaseName);
+
 // Nothing was lost: the same fault is then no sign of a lost connection.
 TEST_F(AtAQuestion, AFaultWithTheServerStillThereStaysACrash)
 {
@@ -430,6 +448,31 @@ TEST_F(AtAQuestion, TheServerGoingAwayAsTouchInputIsInstalledEndsItWithTheLine)
     ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, LostLine(relay->Display())));
     EXPECT_NE(program->Output().find("Vorpa : Installed joystick."), std::string::npos) << "asked before the joystick";
     EXPECT_EQ(program->Output().find("Vorpa : Installed touch input."), std::string::npos) << "asked after touch";
+}
+
+// To watch for the loss while Allegro makes its window, start-up opens one
+// connection of its own: with Allegro's two, three until the window is up,
+// each paid for with round trips at every start on a remote display. The
+// relay in front of the server counts them.
+TEST(DisplayLoss, TheWatchOnTheServerCostsStartUpOneConnection)
+{
+    const vorpatest::ClientRunFolder run{fs::current_path() / "run-connections-counted"};
+    OwnXServer server(run.Run());
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    e2e::XRelay relay(server.Display());
+    ASSERT_TRUE(relay.Up()) << "no display number left for the relay";
+    std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+    environment.insert({{"DISPLAY", relay.Display()}, {"HOME", run.Home()}});
+    e2e::ChildProgram program(kProgram, run.Run(), environment);
+    ASSERT_TRUE(program.Started()) << kProgram;
+    x11test::XSession x(server.Display());
+    ASSERT_TRUE(x.Ready()) << "no connection to " << server.Display();
+    const auto shown = [&] {
+        return x.FindWindow(static_cast<unsigned long>(program.Id())) != 0 || !program.Running();
+    };
+    ASSERT_TRUE(e2e::WaitUntil(shown, 30s)) << "no window";
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    EXPECT_LE(relay.Accepted(), 3);
 }
 
 // With the server there, Allegro may still have come up without a connection
