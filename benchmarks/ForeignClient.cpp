@@ -169,15 +169,15 @@ bool WaitForChange(x11test::XSession& session, FrameWatch& frames, const x11test
     return false;
 }
 
-BoardSeen WaitForBoard(x11test::XSession& session, pid_t pid, double seconds)
+BoardSeen WaitForBoard(x11test::XSession& session, e2e::ChildProgram& program, double seconds)
 {
     static const std::vector<std::pair<x11test::Box, x11test::Rgb>> board = {
         {{775, 384, 1, 1}, {0, 255, 0}}, {{336, 432, 1, 1}, {255, 0, 255}}, {{432, 432, 1, 1}, {0, 255, 255}}};
     const Clock::time_point begin = Clock::now();
     BoardSeen seen;
     unsigned long window = 0;
-    while (SecondsSince(begin) < seconds) {
-        if (window == 0 && (window = session.FindWindow(static_cast<unsigned long>(pid))) != 0) {
+    while (SecondsSince(begin) < seconds && program.Running()) {
+        if (window == 0 && (window = session.FindWindow(static_cast<unsigned long>(program.Id()))) != 0) {
             seen.mapped = Clock::now();
             session.UseWindow(window);
         }

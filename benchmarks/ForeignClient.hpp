@@ -8,6 +8,7 @@
 // arrive (DAMAGE). The programs run in a ClientRunFolder (testbench).
 
 #include "XSession.hpp"
+#include "endtoend/ChildProgram.hpp"
 
 #include <chrono>
 #include <string>
@@ -79,8 +80,8 @@ struct BoardSeen {
 // Waits until the process has mapped its window and the window shows the
 // first position's board (the green strip right of it, D4 in Black's
 // magenta, E4 in White's cyan, at scale 0.75); the session uses the window
-// from when it is mapped.
-BoardSeen WaitForBoard(x11test::XSession& session, pid_t pid, double seconds);
+// from when it is mapped. A program that has ended is waited for no more.
+BoardSeen WaitForBoard(x11test::XSession& session, e2e::ChildProgram& program, double seconds);
 
 // The exit status of a program that ended, or -1.
 int ExitStatus(int wait_status);

@@ -9,7 +9,10 @@
 //              the square picked up
 //   peak RSS   VmHWM once started and idle
 // and whether Escape ends each with status 0. Needs an X display with XTEST
-// and DAMAGE: `make bench` runs it under Xvfb.
+// and DAMAGE: `make bench` runs it under Xvfb. It ends with status 1 when a
+// goal is missed, or a figure could not be measured: `make bench` then fails,
+// having run every other benchmark before this one, and the lines above its
+// verdicts say by how much (a loaded machine misses the goals in time).
 //
 //   zelk_client_display_benchmark [rounds]      (default 5)
 
@@ -110,10 +113,14 @@ Figures Measure(const Program& program, const ClientRunFolder& run)
     const Clock::time_point start = Clock::now();
     e2e::ChildProgram process(program.path, run.Run(), {{"HOME", run.Home()}});
     const zelkbench::BoardSeen seen =
-        process.Started() ? zelkbench::WaitForBoard(session, process.Id(), 20.0) : zelkbench::BoardSeen{};
+        process.Started() ? zelkbench::WaitForBoard(session, process, 20.0) : zelkbench::BoardSeen{};
+    if (seen.window == 0) {
+        std::fprintf(stderr, "%s: no board on the screen\n%s", program.label, process.Errors().c_str());
+        return figures;
+    }
     FrameWatch frames(seen.window);
-    if (seen.window == 0 || !frames.Ready()) {
-        std::fprintf(stderr, "%s: no board on the screen, or no DAMAGE\n%s", program.label, process.Errors().c_str());
+    if (!frames.Ready()) {
+        std::fprintf(stderr, "%s: no DAMAGE\n", program.label);
         return figures;
     }
     figures.startup = zelkbench::SecondsSince(start);
@@ -250,6 +257,5 @@ int main(int argc, char** argv)
         PrintRun(round, client.label, results.back().first);
         PrintRun(round, baseline.label, results.back().second);
     }
-    Summarize(results);
-    return 0;
+    return Summarize(results) ? 0 : 1;
 }

@@ -168,7 +168,7 @@ int main()
     session.MoveToScreen(kFarAway, kFarAway);
     e2e::ChildProgram client(ZELK_CLIENT, run.Run(), {{"HOME", run.Home()}});
     const zelkbench::BoardSeen seen =
-        client.Started() ? zelkbench::WaitForBoard(session, client.Id(), 20.0) : zelkbench::BoardSeen{};
+        client.Started() ? zelkbench::WaitForBoard(session, client, 20.0) : zelkbench::BoardSeen{};
     FrameWatch frames(seen.window);
     if (seen.window == 0 || !frames.Ready()) {
         std::fprintf(stderr, "no board on the screen, or no DAMAGE\n%s", client.Errors().c_str());

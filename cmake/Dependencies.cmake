@@ -6,7 +6,7 @@ endif()
 
 set(VORPA_PLATFORM_MODULES
   allegro-5 allegro_image-5 allegro_font-5 allegro_ttf-5 allegro_audio-5
-  allegro_acodec-5 allegro_primitives-5 allegro_color-5 allegro_physfs-5 physfs x11)
+  allegro_acodec-5 allegro_primitives-5 allegro_color-5 allegro_physfs-5 physfs x11 xcb)
 
 foreach(module IN LISTS VORPA_PLATFORM_MODULES)
   pkg_check_modules(_probe QUIET ${module})

@@ -10,7 +10,7 @@ packages=(
   build-essential cmake pkg-config git
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
   liballegro-audio5-dev liballegro-acodec5-dev liballegro-physfs5-dev
-  libphysfs-dev libx11-dev liblzma-dev
+  libphysfs-dev libx11-dev libxcb1-dev liblzma-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
   libx11-dev libxtst-dev libxdamage-dev libxfixes-dev

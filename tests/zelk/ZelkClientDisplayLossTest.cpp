@@ -363,9 +363,10 @@ protected:
     // waits for the question.
     void RunUntilAsked(const std::string& extension, e2e::XRelay::At at)
     {
-        const bool goes = at == e2e::XRelay::At::TheServerGoes;
-        run = std::make_unique<vorpatest::ClientRunFolder>(fs::current_path() /
-                                                           ("run-" + extension + (goes ? "-gone" : "-refused")));
+        const char* const how = at == e2e::XRelay::At::TheServerGoes      ? "-gone"
+                                : at == e2e::XRelay::At::TheServerRefuses ? "-refused"
+                                                                          : "-cut";
+        run = std::make_unique<vorpatest::ClientRunFolder>(fs::current_path() / ("run-" + extension + how));
         server = std::make_unique<OwnXServer>(run->Run());
         ASSERT_TRUE(server->Up()) << "Xvfb did not start";
         relay = std::make_unique<e2e::XRelay>(server->Display(), extension, at, [this] { server->Send(SIGKILL); });
@@ -414,6 +415,23 @@ INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientWindowBeingMade,
                          ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"),
                          ExtensionCaseName);
 
+// One of the program's connections is lost alone, while the server and its
+// other connections live, as when a TCP display's connection is reset: the
+// relay closes the connection that asks, both ways. Mesa meets it as it meets
+// a server that has gone; the program has lost its display all the same.
+class ZelkClientConnectionCut : public AtAQuestion, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ZelkClientConnectionCut, WhileTheWindowIsMadeEndsItWithTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(RunUntilAsked(GetParam(), e2e::XRelay::At::ItsConnectionIsCut));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndedBecauseLost(*program, kInitWarning + LostLine(relay->Display())));
+    EXPECT_TRUE(server->Running()) << "the server went too";
+    ExpectAskedWhileTheWindowWasMade();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheQuestionAbout, ZelkClientConnectionCut,
+                         ::testing::Values("DRI3", "Present", "DRI2", "MIT-SHM"), ExtensionCaseName);
+
 // Nothing was lost: the same fault is then no sign of a lost connection.
 TEST_F(AtAQuestion, AFaultWithTheServerStillThereStaysACrash)
 {
@@ -432,13 +450,43 @@ TEST_F(AtAQuestion, TheServerGoingAwayAsTouchInputIsInstalledEndsItWithTheLine)
     EXPECT_EQ(program->Output().find("Vorpa : Installed touch input."), std::string::npos) << "asked after touch";
 }
 
+// To watch for the loss while Allegro makes its window, start-up opens one
+// connection of its own: with Allegro's two, three until the window is up,
+// each paid for with round trips at every start on a remote display. The
+// relay in front of the server counts them.
+TEST(DisplayLoss, TheWatchOnTheServerCostsStartUpOneConnection)
+{
+    const vorpatest::ClientRunFolder run{fs::current_path() / "run-connections-counted"};
+    OwnXServer server(run.Run());
+    ASSERT_TRUE(server.Up()) << "Xvfb did not start";
+    e2e::XRelay relay(server.Display());
+    ASSERT_TRUE(relay.Up()) << "no display number left for the relay";
+    std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
+    environment.insert({{"DISPLAY", relay.Display()}, {"HOME", run.Home()}});
+    e2e::ChildProgram program(kProgram, run.Run(), environment);
+    ASSERT_TRUE(program.Started()) << kProgram;
+    x11test::XSession x(server.Display());
+    ASSERT_TRUE(x.Ready()) << "no connection to " << server.Display();
+    const auto shown = [&] {
+        return x.FindWindow(static_cast<unsigned long>(program.Id())) != 0 || !program.Running();
+    };
+    ASSERT_TRUE(e2e::WaitUntil(shown, 30s)) << "no window";
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    EXPECT_LE(relay.Accepted(), 3);
+}
+
 // With the server there, Allegro may still have come up without a connection
 // of its own (the server was going, or did not answer in time, as Allegro
 // started): start-up goes on without what needs it, and the program ends as
-// it does when no window can be made.
-TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
+// it does when no window can be made. Refused its second connection, Allegro's
+// system does not start at all: the same end, by main's own check of its
+// window, before it asks anything of the system that is not there.
+class AllegroRefusedAConnection : public ::testing::TestWithParam<int> {};
+
+TEST_P(AllegroRefusedAConnection, EndsWithoutAWindowAndNoSignal)
 {
-    const vorpatest::ClientRunFolder run{fs::current_path() / "run-allegro-without-connection"};
+    const vorpatest::ClientRunFolder run{fs::current_path() /
+                                         ("run-allegro-refused-connection-" + std::to_string(GetParam()))};
     OwnXServer server(run.Run());
     ASSERT_TRUE(server.Up()) << "Xvfb did not start";
     std::map<std::string, std::string> environment = kNoShaderCacheOnDisk;
@@ -447,6 +495,7 @@ TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
     environment.insert({{"DISPLAY", server.Display()},
                         {"HOME", run.Home()},
                         {"LD_PRELOAD", kWithoutConnection},
+                        {"ZELK_REFUSED_ALLEGRO_CONNECTION", std::to_string(GetParam())},
                         {"ASAN_OPTIONS", std::string(sanitizer_options ? sanitizer_options : "") +
                                              ":verify_asan_link_order=0"}});
     e2e::ChildProgram program(kProgram, run.Run(), environment);
@@ -456,7 +505,17 @@ TEST(DisplayLoss, AnAllegroWithoutItsOwnConnectionEndsWithoutAWindowAndNoSignal)
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << program.Errors();
     EXPECT_EQ(WEXITSTATUS(*status), 1) << program.Errors();
     EXPECT_EQ(program.Errors(), kInitWarning + "Failed to create an Allegro 5 window. :(\n");
+    // Main's own end, not a broken precondition's, which the log would show.
+    const std::size_t broken = program.Output().find("Assertion failed");
+    EXPECT_EQ(broken, std::string::npos) << program.Output().substr(broken == std::string::npos ? 0 : broken);
 }
+
+std::string RefusedCaseName(const ::testing::TestParamInfo<int>& refused)
+{
+    return refused.param == 1 ? "ItsFirst" : "ItsSecond";
+}
+
+INSTANTIATE_TEST_SUITE_P(TheFirstOrTheSecond, AllegroRefusedAConnection, ::testing::Values(1, 2), RefusedCaseName);
 
 // The guard of a call to the window system, held by a program (the probe) as
 // the making of a window holds it, and a fault inside it. Only a fault where a
@@ -573,6 +632,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GuardCase{"AFaultAsTheServerDies", "near", true, Transport::Local, false, Outcome::TheLine},
         GuardCase{"AFaultFarFromAddressZero", "far", true, Transport::Local, false, Outcome::ACrash},
+        GuardCase{"ANonCanonicalReadAsTheServerDies", "non-canonical", true, Transport::Local, false,
+                  Outcome::ACrash},
         GuardCase{"AFaultSignalSentByAProcess", "sent", true, Transport::Local, false, Outcome::ACrash},
         GuardCase{"AFaultInASecondCallOnTheSameThread", "again-near", true, Transport::Local, false, Outcome::TheLine},
         GuardCase{"AFaultInASecondCallWithTheServerThere", "again-up", false, Transport::Local, false,

@@ -66,9 +66,14 @@ int main()
     if (a5sys == nullptr) {
         return EXIT_FAILURE;
     }
+    // Without a window the system may not be up at all: nothing more is
+    // asked of it.
     VorpaGraphicsContext* const win = OpenWindow(*a5sys);
+    if (win == nullptr) {
+        return EXIT_FAILURE;
+    }
     VorpaTimer* const timer = a5sys->GetSystemTimer();
-    if (win == nullptr || timer == nullptr || a5sys->GetSystemQueue() == nullptr) {
+    if (timer == nullptr || a5sys->GetSystemQueue() == nullptr) {
         return EXIT_FAILURE;
     }
     ChessClient client(win);

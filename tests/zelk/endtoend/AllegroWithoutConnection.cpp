@@ -1,12 +1,15 @@
-// Preloaded into a program: Allegro's first X connection, the one its system
-// opens as it starts, is refused as a server that is going would refuse it;
-// every other connection, Allegro's later ones and the program's own, is made.
-// The program then runs on a live server with an Allegro that has none.
+// Preloaded into a program: one of Allegro's X connections, by default the
+// first, the one its system opens as it starts, is refused as a server that
+// is going would refuse it; every other connection, Allegro's others and the
+// program's own, is made. The program then runs on a live server with an
+// Allegro that has none of its own, or, with ZELK_REFUSED_ALLEGRO_CONNECTION=2,
+// with an Allegro whose system cannot start for want of its second.
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,7 +21,13 @@ bool CalledFromAllegro(const void* return_address)
            std::strstr(caller.dli_fname, "liballegro.so") != nullptr;
 }
 
-std::atomic<bool> allegro_refused{false};
+int RefusedConnection()
+{
+    const char* const chosen = std::getenv("ZELK_REFUSED_ALLEGRO_CONNECTION");
+    return chosen != nullptr ? std::atoi(chosen) : 1;
+}
+
+std::atomic<int> allegro_connections{0};
 
 } // namespace
 
@@ -26,7 +35,7 @@ extern "C" Display* XOpenDisplay(const char* name)
 {
     using Open = Display* (*)(const char*);
     static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
-    if (CalledFromAllegro(__builtin_return_address(0)) && !allegro_refused.exchange(true)) {
+    if (CalledFromAllegro(__builtin_return_address(0)) && ++allegro_connections == RefusedConnection()) {
         return nullptr;
     }
     return real(name);

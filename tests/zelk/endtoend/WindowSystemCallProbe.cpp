@@ -7,6 +7,9 @@
 //   near        waits for the server's end, then faults near address 0, as a
 //               null answer read as a structure does
 //   far         the same, with a fault far from address 0
+//   non-canonical  the same, with a read through a pointer that is no
+//               address at all (garbage, a poisoned value): the fault comes
+//               without an address
 //   sent        waits for a signal
 //   again-near  as near, in a second guard made after a first one has gone
 //   again-up    in a second guard as well, faults near address 0 at once,
@@ -72,6 +75,14 @@ std::uintptr_t FarAddress()
 
 // Where a null pointer to Xlib's display structure is read through.
 constexpr std::uintptr_t kNearAddress = 0x968;
+
+// Outside the canonical form of an x86-64 address, whether with 48 or 57 bits.
+constexpr std::uintptr_t kNonCanonicalAddress = 0xdead000000000968;
+
+std::uintptr_t FaultAddress(const std::string& mode, std::uintptr_t far)
+{
+    return mode == "far" ? far : mode == "non-canonical" ? kNonCanonicalAddress : kNearAddress;
+}
 
 // Every socket of the process but the program's own connection: the guard's.
 void CloseOtherSockets(int own)
@@ -159,6 +170,6 @@ int main(int argc, char** argv)
     if (mode == "stuck") {
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    FaultAt(mode == "far" ? far : kNearAddress);
+    FaultAt(FaultAddress(mode, far));
     return 4;
 }

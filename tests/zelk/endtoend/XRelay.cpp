@@ -139,6 +139,11 @@ XRelay::XRelay(const std::string& server_display, std::string asked_about, At ac
     worker = std::thread([this] { Run(); });
 }
 
+XRelay::XRelay(const std::string& server_display)
+    : XRelay(server_display, "", At::Nothing, [] {})
+{
+}
+
 XRelay::~XRelay()
 {
     if (worker.joinable()) {
@@ -236,6 +241,7 @@ void XRelay::Accept()
     if (client < 0) {
         return;
     }
+    ++accepted;
     auto c = std::make_unique<Connection>();
     c->client = client;
     c->server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -286,11 +292,18 @@ bool XRelay::FromClient(Connection& c)
             break;
         }
         ++c.sequence;
-        const bool asked = static_cast<unsigned char>(in[0]) == kQueryExtension && !met.load() && length >= 8 &&
-                           Word16(in, 4) == extension.size() && in.compare(8, extension.size(), extension) == 0;
+        const bool asked = what != At::Nothing && static_cast<unsigned char>(in[0]) == kQueryExtension &&
+                           !met.load() && length >= 8 && Word16(in, 4) == extension.size() &&
+                           in.compare(8, extension.size(), extension) == 0;
         if (asked && what == At::TheServerGoes) {
             SendAll(c.server, passed);
             Cut();
+            return false;
+        }
+        if (asked && what == At::ItsConnectionIsCut) {
+            // What came before the request still reaches the server.
+            SendAll(c.server, passed);
+            met.store(true);
             return false;
         }
         if (asked) {

@@ -13,6 +13,10 @@
 // - TheServerRefuses: the request is passed on, and the server's answer is
 //   replaced with an error (BadImplementation): the connections stay open
 //   and the server stays up, while the program has no answer to its query.
+// - ItsConnectionIsCut: the request is not passed on, and that one
+//   connection is closed both ways, as when a TCP display's connection is
+//   reset; the server and every other connection stay.
+// - Nothing: every connection is passed on as it is.
 // It parses the little-endian protocol only (any client on this machine
 // speaks it); a connection in the other byte order is passed on unparsed.
 
@@ -27,10 +31,12 @@ namespace e2e {
 
 class XRelay {
 public:
-    enum class At { TheServerGoes, TheServerRefuses };
+    enum class At { TheServerGoes, TheServerRefuses, ItsConnectionIsCut, Nothing };
 
     // In front of the server of the given display (":N", on this machine).
     XRelay(const std::string& server_display, std::string asked_about, At action, std::function<void()> end_the_server);
+    // Only passes the connections on.
+    explicit XRelay(const std::string& server_display);
     ~XRelay();
     XRelay(const XRelay&) = delete;
     XRelay& operator=(const XRelay&) = delete;
@@ -40,6 +46,8 @@ public:
     std::string Display() const { return ":" + std::to_string(number); }
     // Whether the request has come and the relay has done what it was asked.
     bool Met() const { return met.load(); }
+    // How many connections the programs have made to it so far.
+    int Accepted() const { return accepted.load(); }
 
 private:
     struct Connection;
@@ -61,6 +69,7 @@ private:
     int stop_pipe[2] = {-1, -1};
     std::vector<std::unique_ptr<Connection>> connections;
     std::atomic<bool> met{false};
+    std::atomic<int> accepted{0};
     std::thread worker;
 };
 

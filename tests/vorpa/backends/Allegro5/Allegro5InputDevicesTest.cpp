@@ -88,8 +88,14 @@ protected:
         ASSERT_TRUE(sys->SystemUp()) << "the system with keyboard and mouse did not start";
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(x->Ready()) << "no XTEST on this X server";
-        // Into the display, and whatever that brings taken.
+        // Into the display, and whatever that brings taken: the motion to
+        // the corner awaited however late a loaded machine brings it (a
+        // quiet while alone may end before it comes, and it would then count
+        // among the test's own), after a step beside it so that there is one
+        // also when the pointer is there already.
+        x->MoveTo(4, 4);
         x->MoveTo(5, 5);
+        TakeUntil([](const VorpaEvent& e) { return e.type == VORPA_EVENT_MOUSE_AXES && e.mouse.x == 5 && e.mouse.y == 5; });
         TakeQuietly();
         vorpatest::ResetInputState();
     }

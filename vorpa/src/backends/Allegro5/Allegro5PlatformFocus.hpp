@@ -13,7 +13,7 @@
 bool GiveInputFocus(ALLEGRO_DISPLAY* display);
 
 // Whether Allegro's own connection to the window system was made when its
-// system was installed. Asks that connection: hold a WindowSystemCall.
+// system was installed. Asks that connection.
 bool AllegroHasWindowSystem();
 
 // From now on a request the server refuses is written as one line on standard

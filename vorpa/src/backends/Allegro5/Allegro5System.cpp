@@ -44,15 +44,6 @@ bool Logged(bool result, VorpaLogGuard (*level)(), const char* failure)
     return result;
 }
 
-// Allegro's system and its keyboard, mouse and touch drivers talk to the
-// window system through Allegro's connection as they install.
-template <class Call>
-bool AskedOfWindowSystem(Call call)
-{
-    const WindowSystemCall guarded;
-    return call();
-}
-
 } // namespace
 
 int ALLEGRO5_REGISTERED = Allegro5System::RegisterSystem();
@@ -140,7 +131,11 @@ bool Allegro5System::PrivateInitializeSystem()
     HandleLostWindowSystem();
     HandleRefusedRequests();
     // With Allegro's exit-time uninstall; ours runs before it (see header).
-    const bool installed = AskedOfWindowSystem([] { return al_install_system(ALLEGRO_VERSION_INT, std::atexit); });
+    // Allegro's system and its keyboard, mouse and touch drivers ask the
+    // server through Xlib alone, whose handler above hears of a lost server
+    // or connection before anything can take a missing answer for one: they
+    // need no WindowSystemCall.
+    const bool installed = al_install_system(ALLEGRO_VERSION_INT, std::atexit);
     if (!Logged(installed, VorpaCritical, "Allegro failed to initialize.")) {
         return false;
     }
@@ -184,12 +179,12 @@ bool Allegro5System::PrivateInitializePrimitives()
 
 bool Allegro5System::PrivateInstallKeyboard()
 {
-    return Logged(AskedOfWindowSystem(al_install_keyboard), VorpaError, "Allegro 5 failed to install keyboard.");
+    return Logged(al_install_keyboard(), VorpaError, "Allegro 5 failed to install keyboard.");
 }
 
 bool Allegro5System::PrivateInstallMouse()
 {
-    return Logged(AskedOfWindowSystem(al_install_mouse), VorpaError, "Allegro 5 failed to install mouse.");
+    return Logged(al_install_mouse(), VorpaError, "Allegro 5 failed to install mouse.");
 }
 
 bool Allegro5System::PrivateInstallJoystick()
@@ -202,7 +197,7 @@ bool Allegro5System::PrivateInstallTouch()
     // Allegro's X11 touch driver uses Allegro's X connection without checking
     // it: without one (no server named, one that did not answer, or one that
     // went as Allegro started) installing it crashes the process.
-    const bool installed = AskedOfWindowSystem([] { return AllegroHasWindowSystem() && al_install_touch_input(); });
+    const bool installed = AllegroHasWindowSystem() && al_install_touch_input();
     return Logged(installed, VorpaError, "Allegro 5 failed to install touch.");
 }
 

@@ -3,17 +3,23 @@
 #include "Vorpa/Exception.hpp"
 
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -22,11 +28,6 @@
 #include <mutex>
 
 namespace {
-
-struct XDisplayCloser {
-    void operator()(Display* connection) const { XCloseDisplay(connection); }
-};
-using XConnection = std::unique_ptr<Display, XDisplayCloser>;
 
 std::atomic_flag ending = ATOMIC_FLAG_INIT;
 
@@ -108,31 +109,58 @@ void IgnoreBrokenPipes()
 // extension query for an answer (glXGetFBConfigs, as Allegro asks it); so does
 // Allegro's X11 touch driver with a connection that it never made: the process
 // faults, near address 0, instead of reaching the handler above. Such a fault
-// on a thread in a WindowSystemCall, with the connection to the server closed
-// from its far end, ends the process as a lost connection does; every other
-// fault stays what it is.
+// on a thread in a WindowSystemCall, with one of the process's connections to
+// the server closed from its far end, ends the process as a lost connection
+// does; every other fault stays what it is.
 //
-// Allegro keeps its connections to itself, so the thread in the call watches
-// one of its own to the same server: the server's end of every connection
-// closes when the server ends or the link to it drops, not at the same
-// instant, and the handler waits a while for this one. The values below
-// belong to the thread in the call; -1 and null on every other. They live in
-// the program's own block of thread storage, so the handler reads them without
-// a call that could allocate.
-[[gnu::tls_model("initial-exec")]] thread_local int watched_connection = -1;
-[[gnu::tls_model("initial-exec")]] thread_local const char* watched_display = nullptr;
+// Allegro keeps its connections to itself, and a connection can be lost alone
+// (a TCP display's connection reset) while the server and the others live:
+// the handler looks at every connection of the process to the server, found
+// by the address of the server's end, which the calls' own connection to it
+// (the watch) tells. The server's end of every connection closes when the
+// server ends or the link to it drops, not at the same instant, and the
+// handler waits a while for one of them.
+//
+// The watch is an XCB connection: made in a single round trip, closed without
+// one, and closing it never reaches Xlib's handler of a lost connection above.
 
-// How long the handler waits for the watched connection to close before it
-// takes the fault for one of its own kind.
+// How long the handler waits for a connection to close before it takes the
+// fault for one of its own kind.
 constexpr long kCloseGraceMilliseconds = 2000;
+
+// More connections to one server than this are not looked at.
+constexpr std::size_t kMostConnections = 64;
+
+// What the handler knows of the watch: written only while no thread is in a
+// call (under calls_mutex), read by the handler only on a thread in one.
+struct WatchFacts {
+    int connection = -1;
+    // The display's name as the lost line gives it, cut short if need be.
+    char display[512] = "";
+    sockaddr_storage server{};
+    socklen_t server_length = 0;
+};
+WatchFacts watch_facts;
+
+// How many calls the thread is in, one inside another. In the program's own
+// block of thread storage, so that the handler reads it without a call that
+// could allocate.
+[[gnu::tls_model("initial-exec")]] thread_local int calls_on_this_thread = 0;
+
+struct XcbDisconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+std::mutex calls_mutex;
+// Threads in a call; the watch, open while the faults are ours.
+int calls = 0;
+std::unique_ptr<xcb_connection_t, XcbDisconnect> watch;
 
 constexpr std::array<int, 2> kFaults{SIGSEGV, SIGBUS};
 
-// What the faults did before the first call took them over; written only
-// while no call is watched.
+// What the faults did before the calls took them over; written only while no
+// thread is in a call.
 std::array<struct sigaction, kFaults.size()> earlier_actions{};
-std::mutex watchers_mutex;
-int watchers = 0;
 
 // A null answer read as a structure faults in the first page; a fault
 // anywhere else is a fault of the code itself. Known before any fault.
@@ -145,49 +173,127 @@ long MillisecondsSince(const timespec& start)
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-enum class Peer { Closed, Open, Unknown };
+struct Name {
+    const char* text;
+    std::size_t length;
+};
 
-// What one look at the connection says of its far end. What the server sent
-// is dropped to see past it: after a fault the connection serves no more. A
-// descriptor that is not a connected socket (a bug of ours, not a lost
-// server) says nothing. Only what a signal handler may call.
-Peer LookAtPeer(int connection, int wait_milliseconds)
+// A local socket's name: a path, or an abstract name after a zero byte (a
+// local server listens on both, and its clients may take either).
+Name LocalName(const sockaddr_storage& address, socklen_t length)
 {
-    pollfd watch{connection, POLLIN, 0};
-    const int ready = poll(&watch, 1, wait_milliseconds);
-    if (ready < 0) {
-        return errno == EINTR ? Peer::Open : Peer::Unknown;
+    const auto& local = reinterpret_cast<const sockaddr_un&>(address);
+    const std::size_t room = std::min<std::size_t>(length - offsetof(sockaddr_un, sun_path), sizeof local.sun_path);
+    if (room > 0 && local.sun_path[0] == '\0') {
+        return {local.sun_path + 1, room - 1};
     }
-    if (ready == 0) {
-        return Peer::Open;
-    }
-    if ((watch.revents & POLLNVAL) != 0) {
-        return Peer::Unknown;
-    }
-    if ((watch.revents & (POLLHUP | POLLERR)) != 0) {
-        return Peer::Closed;
-    }
-    char dropped[256];
-    const ssize_t got = recv(connection, dropped, sizeof dropped, MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && (errno == ECONNRESET || errno == EPIPE))) {
-        return Peer::Closed;
-    }
-    const bool pending = got > 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    return pending ? Peer::Open : Peer::Unknown;
+    return {local.sun_path, strnlen(local.sun_path, room)};
 }
 
-// Whether the far end closed the connection within the grace.
-bool ClosedFromFarEnd(int connection)
+bool SameServer(const sockaddr_storage& peer, socklen_t peer_length)
+{
+    const sockaddr_storage& server = watch_facts.server;
+    if (peer.ss_family != server.ss_family || peer_length < offsetof(sockaddr_un, sun_path)) {
+        return false;
+    }
+    if (server.ss_family == AF_UNIX) {
+        const Name ours = LocalName(server, watch_facts.server_length);
+        const Name theirs = LocalName(peer, peer_length);
+        return ours.length == theirs.length && std::memcmp(ours.text, theirs.text, ours.length) == 0;
+    }
+    if (server.ss_family == AF_INET) {
+        const auto& a = reinterpret_cast<const sockaddr_in&>(server);
+        const auto& b = reinterpret_cast<const sockaddr_in&>(peer);
+        return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+    }
+    if (server.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(server);
+        const auto& b = reinterpret_cast<const sockaddr_in6&>(peer);
+        return a.sin6_port == b.sin6_port && std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0;
+    }
+    return false;
+}
+
+// The descriptor that a name in /proc/self/fd stands for; -1 for the others.
+int DescriptorNamed(const char* name)
+{
+    int number = 0;
+    for (const char* digit = name; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || number > 1'000'000'000 / 10) {
+            return -1;
+        }
+        number = number * 10 + (*digit - '0');
+    }
+    return *name != '\0' ? number : -1;
+}
+
+bool ConnectedToTheServer(int descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    return getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && SameServer(peer, length);
+}
+
+// The process's connections to the watched server, the watch first, each to
+// be polled for its far end's close. Only what a signal handler may call.
+std::size_t ConnectionsToTheServer(std::array<pollfd, kMostConnections>& found)
+{
+    std::size_t count = 0;
+    found[count++] = {watch_facts.connection, POLLRDHUP, 0};
+    const int folder = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return count;
+    }
+    alignas(dirent64) char entries[1024];
+    ssize_t got = 0;
+    while (count < found.size() && (got = getdents64(folder, entries, sizeof entries)) > 0) {
+        unsigned short entry_length = 0;
+        for (ssize_t at = 0; at < got && count < found.size(); at += entry_length) {
+            std::memcpy(&entry_length, entries + at + offsetof(dirent64, d_reclen), sizeof entry_length);
+            const int descriptor = DescriptorNamed(entries + at + offsetof(dirent64, d_name));
+            if (descriptor >= 0 && descriptor != folder && descriptor != watch_facts.connection &&
+                ConnectedToTheServer(descriptor)) {
+                found[count++] = {descriptor, POLLRDHUP, 0};
+            }
+            if (entry_length == 0) {
+                break;
+            }
+        }
+    }
+    close(folder);
+    return count;
+}
+
+// Whether the far end closed one of the connections within the grace: its
+// end of file or its reset, seen without reading what the server sent. A
+// descriptor that is no longer open (a bug of ours, not a lost server) says
+// nothing. Only what a signal handler may call.
+bool OneClosedFromFarEnd(std::array<pollfd, kMostConnections>& connections, std::size_t count)
 {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (long waited = 0; waited <= kCloseGraceMilliseconds; waited = MillisecondsSince(start)) {
-        const Peer peer = LookAtPeer(connection, static_cast<int>(kCloseGraceMilliseconds - waited));
-        if (peer != Peer::Open) {
-            return peer == Peer::Closed;
+        const int ready = poll(connections.data(), count, static_cast<int>(kCloseGraceMilliseconds - waited));
+        if (ready == 0 || (ready < 0 && errno != EINTR)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count && ready > 0; ++i) {
+            if ((connections[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+                return true;
+            }
+            if ((connections[i].revents & POLLNVAL) != 0) {
+                connections[i].fd = -1;
+            }
         }
     }
     return false;
+}
+
+bool ServerLost()
+{
+    std::array<pollfd, kMostConnections> connections{};
+    const std::size_t count = ConnectionsToTheServer(connections);
+    return OneClosedFromFarEnd(connections, count);
 }
 
 const struct sigaction* EarlierAction(int signal_number)
@@ -196,13 +302,23 @@ const struct sigaction* EarlierAction(int signal_number)
     return &earlier_actions[static_cast<std::size_t>(it - kFaults.begin())];
 }
 
-// A fault the program's code made (not a signal sent by a process), where a
-// null answer faults, on a thread in a call, with the server gone.
-bool FaultOfALostServer(const siginfo_t& info)
+// A fault at an address that the process has not mapped or may not touch, as
+// the kernel reports it. Not a signal sent by a process, and not the fault of
+// a pointer that is no address at all (garbage, a poisoned value: outside the
+// canonical form), which comes with address 0 and so would seem near it.
+bool FaultAtAnAddress(int signal_number, const siginfo_t& info)
+{
+    return signal_number == SIGSEGV ? info.si_code == SEGV_MAPERR || info.si_code == SEGV_ACCERR
+                                    : info.si_code == BUS_ADRERR;
+}
+
+// A fault the program's code made where a null answer faults, on a thread in
+// a call, with the server gone.
+bool FaultOfALostServer(int signal_number, const siginfo_t& info)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
-    const int connection = watched_connection;
-    return info.si_code > 0 && address < first_page_end.load() && connection >= 0 && ClosedFromFarEnd(connection);
+    return FaultAtAnAddress(signal_number, info) && address < first_page_end.load() && calls_on_this_thread > 0 &&
+           watch_facts.connection >= 0 && ServerLost();
 }
 
 #ifdef DEBUG
@@ -227,11 +343,11 @@ void WriteFaultAddress(const void* /*address*/) {}
 void OnFaultInWindowSystemCall(int signal_number, siginfo_t* info, void* /*context*/)
 {
     const int saved_errno = errno;
-    if (FaultOfALostServer(*info)) {
+    if (FaultOfALostServer(signal_number, *info)) {
         if (!FirstToEnd()) {
             AwaitTheEnd();
         }
-        WriteLostLine(watched_display);
+        WriteLostLine(watch_facts.display);
         WriteFaultAddress(info->si_addr);
         _exit(EXIT_FAILURE);
     }
@@ -251,10 +367,6 @@ bool OursNow(int signal_number)
 
 void TakeOverFaults()
 {
-    const std::lock_guard<std::mutex> hold(watchers_mutex);
-    if (watchers++ > 0) {
-        return;
-    }
     first_page_end.store(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)));
     struct sigaction ours {};
     ours.sa_sigaction = OnFaultInWindowSystemCall;
@@ -271,10 +383,6 @@ void TakeOverFaults()
 // place: that one stays.
 void GiveBackFaults()
 {
-    const std::lock_guard<std::mutex> hold(watchers_mutex);
-    if (--watchers > 0) {
-        return;
-    }
     for (std::size_t i = 0; i < kFaults.size(); ++i) {
         if (OursNow(kFaults[i])) {
             sigaction(kFaults[i], &earlier_actions[i], nullptr);
@@ -282,44 +390,77 @@ void GiveBackFaults()
     }
 }
 
+// On the server that Xlib would take: the display that DISPLAY names. Holding
+// calls_mutex, with no thread in a call.
+void OpenWatch()
+{
+    std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(xcb_connect(nullptr, nullptr));
+    if (connection == nullptr || xcb_connection_has_error(connection.get()) != 0) {
+        return;
+    }
+    WatchFacts facts;
+    facts.connection = xcb_get_file_descriptor(connection.get());
+    facts.server_length = sizeof facts.server;
+    if (getpeername(facts.connection, reinterpret_cast<sockaddr*>(&facts.server), &facts.server_length) != 0) {
+        facts.server_length = 0;
+    }
+    const char* const name = std::getenv("DISPLAY");
+    std::strncpy(facts.display, name != nullptr ? name : "", sizeof facts.display - 1);
+    watch_facts = facts;
+    watch = std::move(connection);
+}
+
+// Holding calls_mutex, with no thread in a call.
+void CloseWatch()
+{
+    watch_facts = WatchFacts{};
+    watch.reset();
+}
+
+// The thread's first call. Without a watch (no server answers) the calls are
+// not watched: a fault stays a fault.
+void JoinTheCalls()
+{
+    const std::lock_guard<std::mutex> hold(calls_mutex);
+    if (calls++ > 0) {
+        return;
+    }
+    OpenWatch();
+    if (watch != nullptr) {
+        TakeOverFaults();
+    }
+}
+
+void LeaveTheCalls()
+{
+    const std::lock_guard<std::mutex> hold(calls_mutex);
+    if (--calls > 0) {
+        return;
+    }
+    if (watch != nullptr) {
+        GiveBackFaults();
+        CloseWatch();
+    }
+}
+
 } // namespace
 
-struct WindowSystemCall::Watch {
-    XConnection connection;
-};
-
 // The log is flushed first: the handler cannot flush it, and nothing of the
-// library writes to it during the call on this thread. Without a connection of
-// its own (none can be opened, or a call is made inside another) the thread is
-// not watched: the fault stays a fault.
+// library writes to it during the call on this thread.
 WindowSystemCall::WindowSystemCall()
 {
     std::cout.flush();
     std::fflush(stdout);
-    if (watched_connection >= 0) {
-        return;
+    if (calls_on_this_thread++ == 0) {
+        JoinTheCalls();
     }
-    XConnection connection(XOpenDisplay(nullptr));
-    if (connection == nullptr) {
-        return;
-    }
-    // What the server had to say on opening is read, so that what the handler
-    // finds there later is the server's end or nothing.
-    XSync(connection.get(), False);
-    watch = std::make_unique<Watch>(Watch{std::move(connection)});
-    watched_display = DisplayString(watch->connection.get());
-    watched_connection = ConnectionNumber(watch->connection.get());
-    TakeOverFaults();
 }
 
 WindowSystemCall::~WindowSystemCall()
 {
-    if (watch == nullptr) {
-        return;
+    if (--calls_on_this_thread == 0) {
+        LeaveTheCalls();
     }
-    GiveBackFaults();
-    watched_connection = -1;
-    watched_display = nullptr;
 }
 
 void HandleLostWindowSystem()
