@@ -75,26 +75,29 @@ TEST(Allegro5ArchiveLookupTest, AZipsEntriesAreReadWithoutAskingPhysFSAboutEach)
 }
 
 // A 7z's directory tells nothing of its entries, and PhysicsFS is asked
-// about each, once: in the order it lists them, the newest first, each
-// folder's entries right after the folder. It puts a new entry at the head
-// of its chain and moves one it finds there, so that each is found past
-// only those asked before it, where asked in path order, as the header
-// gives them, each would be found past every other entry of its chain.
-TEST(Allegro5ArchiveLookupTest, A7zsEntriesAreAskedAboutOnceEachInTheOrderPhysFSListsThem)
+// about each, once: the newest first, in the reverse of the order it adds
+// them in from the header, each name after its folders not yet added. It
+// puts a new entry at the head of its chain and moves one it finds there,
+// so that each is found past only those asked before it, where asked as it
+// lists them, each folder's entries after the folder, an entry would be
+// found past the newer entries of the folders listed after its own, and
+// asked in path order, as the header gives them, past every other entry of
+// its chain. The header names the files of its folders in turn.
+TEST(Allegro5ArchiveLookupTest, A7zsEntriesAreAskedAboutOnceEachNewestFirst)
 {
     a5test::StartedAllegro();
     Allegro5FileSystem* const files = GetAllegro5FileSystem();
     ASSERT_NE(files, nullptr);
     const vorpatest::ScratchFolder scratch{vorpatest::CurrentTestFolder("a5lookup7z")};
     std::ofstream(scratch.Path("names.7z"), std::ios::binary)
-        << vorpatest::SevenZipOfEmpty({"a/1", "a/2", "b/1", "b/2/x", "c"});
+        << vorpatest::SevenZipOfEmpty({"a/1", "b/1", "a/2", "b/2/x", "c"});
     asked.clear();
     noting = true;
     const std::shared_ptr<Folder> tree = files->ReadFolder(FilePath(scratch.Path()), true);
     noting = false;
     ASSERT_TRUE(tree);
     EXPECT_EQ(EntriesBelow(*tree->Archives().at(scratch.Path("names.7z"))), 8u);
-    EXPECT_EQ(asked, (std::vector<std::string>{"/c", "/b", "/b/2", "/b/2/x", "/b/1", "/a", "/a/2", "/a/1"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/c", "/b/2/x", "/b/2", "/a/2", "/b/1", "/b", "/a/1", "/a"}));
 }
 
 } // namespace

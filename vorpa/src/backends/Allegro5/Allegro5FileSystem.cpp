@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -322,30 +323,82 @@ std::optional<Listed> ListedInArchive(FilePath path, const char* name,
                   true};
 }
 
+// The order PhysicsFS 3.0.2 adds a 7z's entries in: each name in the
+// header's order, after its folders not yet added, the shallowest first; and
+// where each stands in it. Each is kept as a part of a header's name:
+// copying the paths of a deep chain's folders would cost the square of its
+// depth.
+class AddedByPhysFS {
+public:
+    explicit AddedByPhysFS(const std::vector<std::string>& header_names)
+    {
+        for (const std::string_view name : header_names) {
+            for (std::size_t slash = name.find('/');; slash = name.find('/', slash + 1)) {
+                const std::string_view entry = name.substr(0, slash);
+                if (places.emplace(entry, order.size()).second) {
+                    order.push_back(entry);
+                }
+                if (slash == std::string_view::npos) {
+                    break;
+                }
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& Order() const { return order; }
+    // Of an entry named from the root, as PhysicsFS lists it; past every
+    // entry added when PhysicsFS did not add it.
+    std::size_t Place(std::string_view listed) const
+    {
+        const auto found = places.find(listed.substr(1));
+        return found != places.end() ? found->second : order.size();
+    }
+
+private:
+    std::vector<std::string_view> order;
+    std::unordered_map<std::string_view, std::size_t> places;
+};
+
 } // namespace
 
 // PhysicsFS 3.0.2 puts a new entry at the head of its chain, moves an entry
-// it finds to the head, and lists a folder's entries newest first. Asked
-// in the order it lists them, each folder's entries asked as soon as the
-// folder is, every entry is found past only those asked before it in its
-// chain; asked by path, as the reading goes, the entries of a header in
-// path order are found last of their chains, each past every entry the
-// archive holds in it. The entries the reading would skip are not asked.
+// it finds to the head, and finds one past those before it. Asked in the
+// reverse of the order it added them, the newest first, every entry is found
+// past only those asked before it in its chain, none newer being left in
+// front of it: in its listings' order, a folder's entries asked right after
+// the folder, an entry is found past every newer one of the folders listed
+// after it too, which costs the most where the header names the files of
+// many folders in turn. The chains are then in the order it added the
+// entries, a folder before its files: the folders are listed in that order,
+// each found past only the entries older than it. The facts are taken of
+// what the listings hold, the entries the reading would skip left out; an
+// entry listed that the header's names did not foretell is asked about as
+// it is listed.
 struct Allegro5FileSystem::PhysFSWalk {
-    PhysFSWalk()
+    explicit PhysFSWalk(const std::vector<std::string>& header_names)
     {
         const LinksListed links;
-        List("/");
-        while (!pending.empty()) {
-            const auto [folder, name] = std::move(pending.back());
-            pending.pop_back();
-            std::optional<Allegro5ZipDirectory::Facts> asked =
-                ComponentIn(folder, name.c_str()) ? AskedOfPhysFS(name.c_str()) : std::nullopt;
-            if (asked && asked->folder) {
-                List(name);
-            }
-            if (asked) {
-                facts.emplace(name, *asked);
+        const AddedByPhysFS added(header_names);
+        std::vector<std::optional<Allegro5ZipDirectory::Facts>> asked(added.Order().size());
+        std::string name = "/";
+        for (std::size_t place = asked.size(); place-- > 0;) {
+            name.replace(1, std::string::npos, added.Order()[place]);
+            asked[place] = AskedOfPhysFS(name.c_str());
+        }
+        std::set<std::pair<std::size_t, std::string>> folders{{0, "/"}};
+        while (!folders.empty()) {
+            const std::string folder = std::move(folders.begin()->second);
+            folders.erase(folders.begin());
+            for (std::string& entry : List(folder)) {
+                const std::size_t place = added.Place(entry);
+                const std::optional<Allegro5ZipDirectory::Facts> said =
+                    place < asked.size() ? asked[place] : AskedOfPhysFS(entry.c_str());
+                if (said && said->folder) {
+                    folders.emplace(place, entry);
+                }
+                if (said) {
+                    facts.emplace(std::move(entry), *said);
+                }
             }
         }
     }
@@ -365,23 +418,23 @@ struct Allegro5FileSystem::PhysFSWalk {
     }
 
 private:
-    void List(const std::string& folder)
+    // The entries of the folder the reading would not skip.
+    std::vector<std::string> List(const std::string& folder)
     {
         std::optional<std::vector<std::string>> listed = EnumeratedByPhysFS(folder);
         if (!listed) {
-            return;
-        }
-        for (auto name = listed->rbegin(); name != listed->rend(); ++name) {
-            pending.emplace_back(folder, *name);
+            return {};
         }
         std::sort(listed->begin(), listed->end());
+        std::vector<std::string> read;
+        std::copy_if(listed->begin(), listed->end(), std::back_inserter(read),
+                     [&folder](const std::string& name) { return ComponentIn(folder, name.c_str()).has_value(); });
         listings.emplace(folder, std::move(*listed));
+        return read;
     }
 
     std::unordered_map<std::string, std::vector<std::string>> listings;
     std::unordered_map<std::string, Allegro5ZipDirectory::Facts> facts;
-    // Each a folder's name and an entry's in it, the next to ask last.
-    std::vector<std::pair<std::string, std::string>> pending;
 };
 
 // ------------------------------------------------------------ entries
@@ -672,7 +725,7 @@ std::vector<Allegro5FileSystem::Step> Allegro5FileSystem::Read(Step step, bool d
         // A directory read that names nothing (a 7z's) tells nothing of the
         // entries PhysicsFS lists: it is asked about each.
         if (archive_names.NamesKept() == 0) {
-            walked = std::make_unique<PhysFSWalk>();
+            walked = std::make_unique<PhysFSWalk>(archive_names.SevenZipHeaderNames());
         }
         below = ReadEntries(folder, path, held, Entry(), "/", archive_names.Root(), "archive");
     } else {

@@ -579,12 +579,14 @@ Allegro5ZipDirectory::Allegro5ZipDirectory(const std::string& file) : Allegro5Zi
 }
 
 // A 7z has no links, so none of its names needs to be known to be asked
-// about: they are held to a zip's bounds and forgotten.
-bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file, ArchiveRefusal& why)
+// about: they are held to a zip's bounds and kept as the header gives them,
+// for the order of asking PhysicsFS about its entries.
+std::optional<std::vector<std::string>>
+Allegro5ZipDirectory::SevenZipNamesWithinBound(const Allegro5RegularFile& file, ArchiveRefusal& why)
 {
-    const std::optional<SevenZipNames> read = ReadSevenZipNames(file, &why);
+    std::optional<SevenZipNames> read = ReadSevenZipNames(file, &why);
     if (!read) {
-        return false;
+        return std::nullopt;
     }
     std::vector<Node> tree;
     std::size_t names = 0;
@@ -592,17 +594,24 @@ bool Allegro5ZipDirectory::SevenZipWithinBound(const Allegro5RegularFile& file, 
     for (const std::string& name : read->names) {
         if (!reading.Named(name, false)) {
             why = reading.Refusal();
-            return false;
+            return std::nullopt;
         }
     }
-    return reading.ChainsWithinBound(why);
+    if (!reading.ChainsWithinBound(why)) {
+        return std::nullopt;
+    }
+    return std::move(read->names);
 }
 
 // PhysicsFS may take a file that starts as a 7z for one, whatever its end.
 Allegro5ZipDirectory::Allegro5ZipDirectory(const Allegro5RegularFile& file)
 {
-    if (SignedAsSevenZip(file) && !SevenZipWithinBound(file, refusal)) {
-        return;
+    if (SignedAsSevenZip(file)) {
+        std::optional<std::vector<std::string>> names = SevenZipNamesWithinBound(file, refusal);
+        if (!names) {
+            return;
+        }
+        seven_zip_names = std::move(*names);
     }
     const std::optional<FileEnd> end = ReadEnd(file);
     if (!end) {

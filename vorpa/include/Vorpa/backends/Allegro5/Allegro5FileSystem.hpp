@@ -47,12 +47,15 @@
 // directory and local headers knows PhysicsFS will say, the question asked
 // only where it does not know (Allegro5ZipDirectory.hpp). Of a 7z, whose
 // directory as read tells nothing of its entries, every folder is listed and
-// every entry asked about as soon as the reading mounts it, in the order
-// PhysicsFS lists them, each folder's entries right after the folder:
-// PhysicsFS moves an entry it finds to the head of its chain, so each is
-// found past only the entries asked before it, where asked by path, as a
-// header in path order names them, each would be found past every other
-// entry of its chain.
+// every entry asked about as soon as the reading mounts it, the newest
+// first, in the reverse of the order PhysicsFS adds them in from the header
+// (each name after its folders not yet added): PhysicsFS puts a new entry at
+// the head of its chain and moves one it finds there, so each is found past
+// only the entries asked before it, where asked as PhysicsFS lists them,
+// each folder's entries right after the folder, each would be found past the
+// newer entries of the folders listed later too, and asked by path, as a
+// header in path order names them, past every other entry of its chain. The
+// folders are then listed in the order PhysicsFS added them.
 //
 // While an archive is mounted, the entries of the mounting thread come from
 // it: a path below the archive's path names the entry inside, and any other

@@ -122,6 +122,9 @@ public:
     // bytes of their components.
     std::size_t NamesKept() const { return named; }
     std::size_t BytesKept() const;
+    // A 7z's names in its header's order, the order PhysicsFS adds them in,
+    // as PhysicsFS converts them; none for another archive.
+    const std::vector<std::string>& SevenZipHeaderNames() const { return seven_zip_names; }
 
 private:
     enum class Known { NotAZip, Directory, Nothing };
@@ -138,15 +141,17 @@ private:
     };
     class Reading;
 
-    // Whether the file's 7z header is understood in full and its names are
-    // within the bounds; why not when they are not.
-    static bool SevenZipWithinBound(const Allegro5RegularFile& file, ArchiveRefusal& why);
+    // The names of the file's 7z header, when it is understood in full and
+    // they are within the bounds; why not when they are not.
+    static std::optional<std::vector<std::string>> SevenZipNamesWithinBound(const Allegro5RegularFile& file,
+                                                                            ArchiveRefusal& why);
 
     Known known = Known::Nothing;
     ArchiveRefusal refusal = ArchiveRefusal::Unreadable;
     // The root first.
     std::vector<Node> nodes;
     std::size_t named = 0;
+    std::vector<std::string> seven_zip_names;
 };
 
 // Whether a name (separators "/" or "\") has a component "." or "..": it
