@@ -153,11 +153,11 @@ std::optional<std::string> ComponentIn(const std::string& folder, const char* en
 
 // The entries PhysicsFS lists in a folder of the mounted archive, named as
 // Allegro's listing names them: the folder's name, "/" and the entry's own,
-// in PhysicsFS's order. Allegro's listing would make a path of every
-// component of each entry's name, which down a deep chain costs the square
-// of its depth, and have PhysicsFS grow its list a name at a time. None when
-// PhysicsFS cannot list the folder.
-std::optional<std::vector<std::string>> EnumeratedByPhysFS(const std::string& folder)
+// in byte order. Allegro's listing would make a path of every component of
+// each entry's name, which down a deep chain costs the square of its depth,
+// and have PhysicsFS grow its list a name at a time. None when PhysicsFS
+// cannot list the folder.
+std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder)
 {
     struct Listing {
         std::string above;
@@ -180,17 +180,8 @@ std::optional<std::vector<std::string>> EnumeratedByPhysFS(const std::string& fo
     if (PHYSFS_enumerate(folder.c_str(), add, &listing) == 0) {
         return std::nullopt;
     }
+    std::sort(listing.names.begin(), listing.names.end());
     return std::move(listing.names);
-}
-
-// The same in byte order, as Allegro's listing orders them.
-std::optional<std::vector<std::string>> ListedByPhysFS(const std::string& folder)
-{
-    std::optional<std::vector<std::string>> listed = EnumeratedByPhysFS(folder);
-    if (listed) {
-        std::sort(listed->begin(), listed->end());
-    }
-    return listed;
 }
 
 // A folder on the disk by its device and inode.
@@ -421,11 +412,10 @@ private:
     // The entries of the folder the reading would not skip.
     std::vector<std::string> List(const std::string& folder)
     {
-        std::optional<std::vector<std::string>> listed = EnumeratedByPhysFS(folder);
+        std::optional<std::vector<std::string>> listed = ListedByPhysFS(folder);
         if (!listed) {
             return {};
         }
-        std::sort(listed->begin(), listed->end());
         std::vector<std::string> read;
         std::copy_if(listed->begin(), listed->end(), std::back_inserter(read),
                      [&folder](const std::string& name) { return ComponentIn(folder, name.c_str()).has_value(); });
